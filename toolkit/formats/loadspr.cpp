@@ -1,0 +1,195 @@
+// Sprite files: reader, the toolkit's writer, the editor's writer with its
+// backup copy, and the releaser.
+#include "toolkit/formats/loadspr.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "toolkit/formats/libr.h"
+#include "toolkit/formats/picture.h"
+#include "toolkit/wscreen.h"
+
+ZEP_MODULE_ID("loadspr");
+
+static const char sprite_signature[14] = " Sprite File ";
+
+static bool signature_matches(const uint8_t* s) {
+    for (int i = 0; i < 13; i++)
+        if (tolower(s[i]) != tolower(uint8_t(sprite_signature[i]))) return false;
+    return true;
+}
+
+int16_t sprites_decode(const uint8_t* data, size_t size, uint8_t* palette, block* sprites, int16_t start,
+                       int16_t end) {
+    byte_reader r(data, size);
+    uint16_t version = r.u16le();
+    int32_t first = version <= 3 ? 1 : 0;
+    uint8_t sig[13];
+    if (!r.bytes(sig, sizeof sig) || !signature_matches(sig)) return 0;
+
+    // Components above 63 would break the 6-bit palette every other routine
+    // relies on; a short palette reads as zeros.
+    uint8_t pal[768];
+    r.bytes(pal, sizeof pal);
+    for (int i = 0; i < 768; i++) palette[i] = pal[i] > 63 ? 63 : pal[i];
+    int16_t last = int16_t(r.u16le());
+
+    for (int32_t n = start < 0 ? 0 : start; n <= end; n++) sprites[n] = nullptr;
+
+    for (int32_t n = first; n <= last; n++) {
+        if (!r.has(2)) break;  // the file ends early: the remaining slots stay empty
+        if (r.u16le() != 1) continue;
+        if (!r.has(4)) break;
+        uint16_t w = r.u16le();
+        uint16_t h = r.u16le();
+        // A record this large cannot come from a real set; nothing after it is trusted.
+        if (w > ZEP_MAX_PICTURE_SIDE || h > ZEP_MAX_PICTURE_SIDE) break;
+        size_t count = size_t(w) * h;
+        bool wanted = n >= start && n <= end && zep_picture_size_ok(w, h);
+        block b = wanted ? wallocblock(int16_t(w), int16_t(h)) : nullptr;
+        if (!b) {
+            if (!r.skip(count)) break;
+            continue;
+        }
+        // A record cut short keeps what it holds; the missing pixels are 0.
+        r.bytes(wblockpixels(b), count);
+        sprites[n] = b;
+        if (r.failed) break;
+    }
+    return 0;
+}
+
+int16_t wloadsprites(uint8_t* palette, const char* name, block* sprites, int16_t start, int16_t end) {
+    std::vector<uint8_t> data;
+    if (!zep_loadfile(name, data)) return -1;
+    return sprites_decode(data.data(), data.size(), palette, sprites, start, end);
+}
+
+void wfreesprites(block* sprites, int16_t start, int16_t end) {
+    for (int32_t n = start < 0 ? 0 : start; n <= end; n++) {
+        if (sprites[n]) {
+            wfreeblock(sprites[n]);
+            sprites[n] = nullptr;
+        }
+    }
+}
+
+void sprites_encode(byte_writer& out, const uint8_t* palette, block* sprites, int16_t start, int16_t last) {
+    out.u16le(SPRITE_FILE_VERSION);
+    out.bytes(sprite_signature, 13);
+    out.bytes(palette, 768);
+    out.u16le(uint16_t(last));
+    for (int32_t n = 0; n < start; n++) out.u16le(0);
+    for (int32_t n = start < 0 ? 0 : start; n <= last; n++) {
+        block b = sprites[n];
+        if (!b) {
+            out.u16le(0);
+            continue;
+        }
+        out.u16le(1);
+        size_t w = size_t(b[0] | (b[1] << 8));
+        size_t h = size_t(b[2] | (b[3] << 8));
+        out.bytes(b, 4 + w * h);
+    }
+}
+
+int16_t wsavesprites(const uint8_t* palette, const char* name, block* sprites, int16_t start, int16_t end) {
+    int16_t last = 0;
+    for (int32_t n = end; n >= 0; n--) {
+        if (sprites[n]) {
+            last = int16_t(n);
+            break;
+        }
+    }
+    byte_writer out;
+    sprites_encode(out, palette, sprites, start, last);
+    return zep_savefile(name, out.out.data(), out.size()) ? 0 : -1;
+}
+
+std::string sprbackupname(const char* name) {
+    std::string s(name);
+    size_t base = s.rfind('/');
+    base = base == std::string::npos ? 0 : base + 1;
+    size_t dot = s.find('.', base);
+    if (dot == std::string::npos) return s + ".SPB";
+    return s.substr(0, dot + 1) + "SPB";
+}
+
+static bool same_file(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Copies the old file to its backup name; the outcome does not stop the save.
+static void copy_for_backup(const char* from, const char* to) {
+    if (same_file(from, to)) return;  // copying a file onto itself would empty it
+    FILE* in = fopen(from, "rb");
+    if (!in) return;
+    FILE* out = fopen(to, "wb");
+    if (!out) {
+        fclose(in);
+        return;
+    }
+    static uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
+        if (fwrite(buf, 1, n, out) != n) break;
+    fclose(in);
+    fclose(out);
+}
+
+// Writes the bytes to a temporary file beside name, then renames it over
+// name.  The old file survives any failure.
+static bool save_replacing(const char* name, const std::vector<uint8_t>& bytes) {
+    std::string tmp = std::string(name) + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return false;
+    // Keep the old file's permissions, or give a new file the usual ones.
+    struct stat st;
+    mode_t mode;
+    if (stat(name, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(tmp.c_str(), name) != 0) ok = false;
+    if (!ok) unlink(tmp.c_str());
+    return ok;
+}
+
+int16_t savesprites(const uint8_t* palette, const char* name, block* set, int16_t backup) {
+    struct stat st;
+    if (backup && stat(name, &st) == 0) copy_for_backup(name, sprbackupname(name).c_str());
+
+    // An empty set is stored with all its records, up to the last slot.
+    int16_t last = SPRITE_LAST_SLOT;
+    for (int32_t n = SPRITE_LAST_SLOT; n >= 0; n--) {
+        if (set[n]) {
+            last = int16_t(n);
+            break;
+        }
+    }
+    byte_writer out;
+    sprites_encode(out, palette, set, 0, last);
+    return save_replacing(name, out.out) ? 0 : -1;
+}

@@ -1,0 +1,44 @@
+// BLK picture files.
+#include "toolkit/formats/wblock.h"
+
+#include <vector>
+
+#include "toolkit/device/machine.h"
+#include "toolkit/formats/libr.h"
+#include "toolkit/formats/picture.h"
+#include "toolkit/wscreen.h"
+
+ZEP_MODULE_ID("wblock");
+
+block blk_decode(const uint8_t* data, size_t size) {
+    byte_reader r(data, size);
+    int16_t w = int16_t(r.u16le());
+    int16_t h = int16_t(r.u16le());
+    if (r.failed || !zep_picture_size_ok(w, h)) return nullptr;
+    size_t count = size_t(w) * size_t(h);
+    if (getmemfree() < count + 5) return nullptr;
+    block b = wallocblock(w, h);
+    if (!b) return nullptr;
+    // A file cut short leaves the missing pixels 0.
+    r.bytes(wblockpixels(b), count);
+    return b;
+}
+
+block wloadblock(const char* name) {
+    std::vector<uint8_t> data;
+    if (!zep_loadfile(name, data)) return nullptr;
+    return blk_decode(data.data(), data.size());
+}
+
+void blk_encode(byte_writer& out, block b) {
+    size_t w = size_t(b[0] | (b[1] << 8));
+    size_t h = size_t(b[2] | (b[3] << 8));
+    out.bytes(b, 4 + w * h);
+}
+
+int16_t wsaveblock(const char* name, block b) {
+    if (!b) return 1;
+    byte_writer out;
+    blk_encode(out, b);
+    return zep_savefile(name, out.out.data(), out.size()) ? 0 : 1;
+}

@@ -1,0 +1,14 @@
+// BLK picture files: a block's image as it lies in memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "toolkit/formats/bytes.h"
+#include "toolkit/zep5.h"
+
+// 0, or 1 when the file cannot be created or written.
+int16_t wsaveblock(const char* name, block b);
+// A new block, or null.
+block wloadblock(const char* name);
+
+block blk_decode(const uint8_t* data, size_t size);
+void blk_encode(byte_writer& out, block b);
