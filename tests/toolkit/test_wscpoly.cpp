@@ -1,0 +1,235 @@
+// Scan polygon and textured polygon.
+#include "toolkit/wscpoly.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "tests/toolkit/geom_surface.h"
+#include "toolkit/wline.h"
+
+namespace {
+
+struct PolyTest : ::testing::Test {
+    void SetUp() override { winitpoly(200); }
+    void TearDown() override { wdeinitpoly(); }
+};
+
+block numbered_texture(int16_t w, int16_t h) {
+    block t = wallocblock(w, h);
+    for (int i = 0; i < w * h; i++) wblockpixels(t)[i] = static_cast<uint8_t>(1 + i % 250);
+    return t;
+}
+
+void fill_scan(const std::vector<polypoint>& p, int16_t xoff = 0, int16_t yoff = 0) {
+    scanpoly sp{};
+    wscan_convertpoly(p.data(), static_cast<int16_t>(p.size()), &sp);
+    wdraw_scanpoly(xoff, yoff, &sp, nullptr);
+    wfree_scanpoly(&sp);
+}
+
+TEST_F(PolyTest, TriangleSkipsItsTopRow) {
+    geom_surface s(12, 12);
+    wsetcolor(1);
+    fill_scan({{0, 0, 0, 0}, {10, 0, 0, 0}, {0, 10, 0, 0}});
+    for (int16_t y = 0; y < 12; y++)
+        for (int16_t x = 0; x < 12; x++) {
+            bool in = y >= 1 && y <= 10 && x <= 10 - y;
+            ASSERT_EQ(wgetpixel(x, y), in ? 1 : 0) << x << "," << y;
+        }
+}
+
+TEST_F(PolyTest, ConcaveOutlineWithHorizontalEdges) {
+    geom_surface s(10, 8);
+    wsetcolor(1);
+    // A U shape: horizontal edges add no crossings, the notch stays open.
+    fill_scan({{1, 1, 0, 0}, {3, 1, 0, 0}, {3, 4, 0, 0}, {6, 4, 0, 0}, {6, 1, 0, 0},
+               {8, 1, 0, 0}, {8, 6, 0, 0}, {1, 6, 0, 0}});
+    EXPECT_EQ(geom_art(), (std::vector<std::string>{
+                              "..........",
+                              "..........",
+                              ".111..111.",
+                              ".111..111.",
+                              ".111..111.",
+                              ".11111111.",
+                              ".11111111.",
+                              "..........",
+                          }));
+}
+
+TEST_F(PolyTest, SelfCrossingStarLeavesItsCentreEmpty) {
+    geom_surface s(64, 64);
+    wsetcolor(1);
+    std::vector<polypoint> star;
+    for (int i = 0; i < 5; i++) {
+        double a = -M_PI / 2 + i * 4 * M_PI / 5;  // every second vertex of a pentagon
+        star.push_back({static_cast<int16_t>(std::lround(32 + 28 * std::cos(a))),
+                        static_cast<int16_t>(std::lround(32 + 28 * std::sin(a))), 0, 0});
+    }
+    fill_scan(star);
+    EXPECT_EQ(wgetpixel(32, 32), 0);  // inner pentagon: crossed twice
+    EXPECT_EQ(wgetpixel(32, 10), 1);  // top point
+    EXPECT_EQ(wgetpixel(12, 27), 1);  // left point
+    EXPECT_EQ(wgetpixel(2, 2), 0);    // outside
+}
+
+TEST_F(PolyTest, OneRecordDrawnAtTwoOffsets) {
+    geom_screen();
+    wsetcolor(5);
+    std::vector<polypoint> p{{0, 0, 0, 0}, {20, 3, 0, 0}, {12, 25, 0, 0}, {2, 15, 0, 0}};
+    scanpoly sp{};
+    wscan_convertpoly(p.data(), 4, &sp);
+    wdraw_scanpoly(10, 0, &sp, nullptr);
+    wdraw_scanpoly(50, 0, &sp, nullptr);
+    wfree_scanpoly(&sp);
+    EXPECT_EQ(sp.rows, nullptr);
+    int count = 0;
+    for (int16_t y = 0; y < 30; y++)
+        for (int16_t x = 0; x < 40; x++) {
+            ASSERT_EQ(wgetpixel(x + 10, y), wgetpixel(x + 50, y)) << x << "," << y;
+            count += wgetpixel(x + 10, y) == 5;
+        }
+    EXPECT_GT(count, 200);
+}
+
+// Rows are clipped to the surface, columns by the run routine; a custom
+// routine receives (second crossing, first crossing, row).
+TEST_F(PolyTest, RunRoutineAndRowClipping) {
+    static std::vector<std::array<int, 3>> calls;
+    calls.clear();
+    geom_surface s(20, 10);
+    std::vector<polypoint> sq{{2, -5, 0, 0}, {6, -5, 0, 0}, {6, 30, 0, 0}, {2, 30, 0, 0}};
+    scanpoly sp{};
+    wscan_convertpoly(sq.data(), 4, &sp);
+    wdraw_scanpoly(1, 3, &sp, [](int a, int b, int y) { calls.push_back({a, b, y}); });
+    ASSERT_EQ(calls.size(), 7u);  // rows 0..9 converted, offset by 3: rows 3..9 drawn
+    EXPECT_EQ(calls.front(), (std::array<int, 3>{7, 3, 3}));
+    EXPECT_EQ(calls.back(), (std::array<int, 3>{7, 3, 9}));
+    wclip(4, 0, 19, 9);
+    wsetcolor(1);
+    wdraw_scanpoly(-20, 0, &sp, nullptr);  // wholly left of the clip
+    wdraw_scanpoly(0, 0, &sp, nullptr);
+    wfree_scanpoly(&sp);
+    EXPECT_EQ(geom_art()[5], "....111.............");
+}
+
+// A surface taller than the row tables draws only the rows the tables hold,
+// and a record outlives a change of the tables safely.
+TEST_F(PolyTest, SurfaceTallerThanTheTables) {
+    winitpoly(50);
+    geom_screen();
+    wsetcolor(1);
+    std::vector<polypoint> p{{10, 0, 0, 0}, {100, 0, 0, 0}, {100, 199, 0, 0}, {10, 199, 0, 0}};
+    scanpoly sp{};
+    wscan_convertpoly(p.data(), 4, &sp);
+    winitpoly(200);
+    wdraw_scanpoly(0, 0, &sp, nullptr);
+    wfree_scanpoly(&sp);
+    EXPECT_EQ(wgetpixel(50, 49), 1);
+    EXPECT_EQ(wgetpixel(50, 50), 0);
+    winitpoly(50);
+    wcls(0);
+    block tex = numbered_texture(4, 4);
+    wtexturedpoly(p.data(), 4, 0, 0, tex, 0);
+    wfreeblock(tex);
+    EXPECT_EQ(wgetpixel(50, 49), 1);
+    EXPECT_EQ(wgetpixel(50, 50), 0);
+}
+
+TEST_F(PolyTest, TexturedSquareRunsOneRowBehind) {
+    geom_screen();
+    wcls(0);
+    block tex = numbered_texture(10, 10);
+    std::vector<polypoint> sq{{0, 0, 0, 0}, {9, 0, 9, 0}, {9, 9, 9, 9}, {0, 9, 0, 9}};
+    wtexturedpoly(sq.data(), 4, 0, 0, tex, 0);
+    for (int16_t y = 0; y < 12; y++)
+        for (int16_t x = 0; x < 12; x++) {
+            uint8_t want = (y >= 1 && y <= 9 && x <= 9) ? wblockpixels(tex)[(y - 1) * 10 + x] : 0;
+            ASSERT_EQ(wgetpixel(x, y), want) << x << "," << y;
+        }
+    // The same square at an offset lands shifted by it.
+    wcls(0);
+    wtexturedpoly(sq.data(), 4, 100, 50, tex, 0);
+    EXPECT_EQ(wgetpixel(100, 51), wblockpixels(tex)[0]);
+    EXPECT_EQ(wgetpixel(109, 59), wblockpixels(tex)[8 * 10 + 9]);
+    EXPECT_EQ(wgetpixel(100, 50), 0);
+    wfreeblock(tex);
+}
+
+TEST_F(PolyTest, TexturedTransparentTexelsLeaveTheSurface) {
+    geom_screen();
+    wcls(77);
+    block tex = wallocblock(8, 8);
+    for (int i = 0; i < 64; i++) wblockpixels(tex)[i] = (i % 3 == 0) ? 0 : 9;
+    std::vector<polypoint> sq{{0, 0, 0, 0}, {7, 0, 7, 0}, {7, 8, 7, 8}, {0, 8, 0, 8}};
+    wtexturedpoly(sq.data(), 4, 0, 0, tex, 1);
+    for (int16_t y = 1; y <= 8; y++)
+        for (int16_t x = 0; x <= 7; x++) {
+            uint8_t t = wblockpixels(tex)[(y - 1) * 8 + x];
+            ASSERT_EQ(wgetpixel(x, y), t ? 9 : 77) << x << "," << y;
+        }
+    wtexturedpoly(sq.data(), 4, 20, 0, tex, 0);
+    EXPECT_EQ(wgetpixel(20, 1), 0);  // method 0 copies colour 0
+    wfreeblock(tex);
+}
+
+// Left-clipped rows show the same texels in the same columns.  The clip cuts
+// 8 columns, where the doubled texture's fraction is 0 in the unclipped walk
+// too, so the restarted carry does not show and the match is exact.
+TEST_F(PolyTest, TexturedLeftClipKeepsTexelsInPlace) {
+    block tex = numbered_texture(16, 16);
+    const std::vector<polypoint> shapes[] = {
+        {{0, 0, 0, 0}, {15, 0, 15, 0}, {15, 15, 15, 15}, {0, 15, 0, 15}},
+        {{0, 0, 15, 0}, {15, 0, 0, 0}, {15, 15, 0, 15}, {0, 15, 15, 15}},  // mirrored
+        {{0, 0, 0, 0}, {30, 0, 15, 0}, {30, 30, 15, 15}, {0, 30, 0, 15}},  // doubled
+    };
+    for (const auto& sh : shapes) {
+        block full = wallocblock(64, 40), clipped = wallocblock(64, 40);
+        wsetscreen(full);
+        wtexturedpoly(sh.data(), 4, 10, 2, tex, 0);
+        wsetscreen(clipped);
+        wclip(18, 0, 63, 39);
+        wtexturedpoly(sh.data(), 4, 10, 2, tex, 0);
+        for (int16_t y = 0; y < 40; y++)
+            for (int16_t x = 0; x < 64; x++) {
+                uint8_t want = x >= 18 ? wblockpixels(full)[y * 64 + x] : 0;
+                ASSERT_EQ(wblockpixels(clipped)[y * 64 + x], want) << x << "," << y;
+            }
+        wnormscreen();
+        wfreeblock(full);
+        wfreeblock(clipped);
+    }
+    wfreeblock(tex);
+}
+
+// Texture coordinates beyond the texture are the caller's fault; they must
+// not read outside the block.
+TEST_F(PolyTest, TexturedCoordinatesPastTheTextureAreSkipped) {
+    geom_screen();
+    wcls(0);
+    block tex = numbered_texture(4, 4);
+    std::vector<polypoint> sq{{0, 0, -500, -500}, {60, 0, 900, -500}, {60, 60, 900, 900}, {0, 60, -500, 900}};
+    wtexturedpoly(sq.data(), 4, 0, 0, tex, 0);
+    wfreeblock(tex);
+    SUCCEED();
+}
+
+TEST_F(PolyTest, RotatedTextureCoversTheRotatedSquare) {
+    geom_screen();
+    wcls(0);
+    block tex = numbered_texture(40, 40);
+    // The square's corners turned by 45 degrees about (160, 100): a diamond.
+    std::vector<polypoint> p{{160, 72, 0, 0}, {188, 100, 39, 0}, {160, 128, 39, 39}, {132, 100, 0, 39}};
+    wtexturedpoly(p.data(), 4, 0, 0, tex, 0);
+    int n = 0;
+    for (int16_t y = 0; y < 200; y++)
+        for (int16_t x = 0; x < 320; x++) n += wgetpixel(x, y) != 0;
+    // Area of the diamond: 2 * 28^2 = 1568.
+    EXPECT_NEAR(n, 1568, 120);
+    EXPECT_NE(wgetpixel(160, 100), 0);
+    wfreeblock(tex);
+}
+
+}  // namespace
