@@ -1,0 +1,24 @@
+// Program entry: picks the host, opens it and runs the editor.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/sprmain.h"
+#include "toolkit/device/pump.h"
+
+static void stop_host() { zep_host_stop(); }
+
+int main(int argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    const char* which = getenv("ZEP_HOST");
+    const host_backend* backend =
+        which && !strcmp(which, "headless") ? host_headless_backend() : host_sdl_backend();
+    const char* why = "cannot open the display";
+    if (!zep_host_start(backend, &why)) {
+        fprintf(stderr, "zepsprite: %s (set DISPLAY, or ZEP_HOST=headless for scripted runs)\n", why);
+        return 1;
+    }
+    atexit(stop_host);
+    return sprmain();
+}

@@ -1,0 +1,57 @@
+// The narrow interface between the program and the machine it runs on.
+// A backend turns native events into host_event records, shows the frame,
+// keeps time and plays tones.  Everything else (pointer bounds, buttons,
+// the visibility counter, pacing) lives in the toolkit's device services.
+#pragma once
+#include <cstdint>
+
+enum host_event_type : int32_t {
+    HOST_EV_NONE = 0,
+    HOST_EV_MOUSE = 1,  // x, y (320x200 coordinates, may lie outside), buttons
+    HOST_EV_KEY = 2,    // key: DOS-style code, 0x100 | scan for keys without a character
+    HOST_EV_QUIT = 3,   // the user asked to close the window
+};
+
+struct host_event {
+    int32_t type;
+    int32_t x, y;
+    int32_t buttons;  // bit 0 left, bit 1 right, bit 2 middle
+    int32_t key;
+};
+
+// What the backend needs to draw the pointer as an overlay.
+struct host_pointer {
+    int32_t visible;
+    int32_t x, y;        // hot spot position in 320x200 coordinates
+    int32_t hotx, hoty;  // hot spot inside the 16x16 shape
+    uint16_t masks[32];  // 16 screen-mask words, then 16 cursor-mask words
+};
+
+struct host_backend {
+    const char* name;
+    // Opens the display.  frame (64000 bytes) and palette (768 six-bit
+    // components) stay valid until close.  Returns 1, or 0 with a reason.
+    int (*open)(const uint8_t* frame, const uint8_t* palette, const char** why);
+    void (*close)();
+    uint64_t (*now_us)();
+    // Delivers one pending event (returns 1) or waits until one arrives or the
+    // clock reaches deadline_us (returns 0).  input = 0 means the program is
+    // not polling input (a delay or a retrace wait): a scripted backend then
+    // only lets time pass.
+    int (*wait_event)(host_event* ev, uint64_t deadline_us, int input);
+    // Shows an indexed image (the 320x200 frame, or the 640x400 text
+    // console) through a palette of 6-bit components, pointer on top.
+    void (*present)(const uint8_t* pixels, int w, int h, const uint8_t* palette, const host_pointer* ptr);
+    // 0x13 graphics, 3 text console.
+    void (*set_mode)(int mode);
+    // Moves the visible pointer (320x200 coordinates).
+    void (*warp)(int x, int y);
+    // Confines the visible pointer to the inclusive rectangle.
+    void (*confine)(int x1, int y1, int x2, int y2);
+    // Square-wave tone; 0 stops it.
+    void (*tone)(int hz);
+};
+
+// Backends.  main picks one: ZEP_HOST=headless selects the scripted host.
+const host_backend* host_sdl_backend();
+const host_backend* host_headless_backend();

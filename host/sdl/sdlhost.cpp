@@ -1,0 +1,307 @@
+// The SDL2 backend: a resizable window showing the indexed frame integer-
+// scaled and letterboxed, our own pointer drawn on top, keys turned into
+// DOS-style codes, and a square-wave tone.  Drawing goes straight into the
+// window surface: no GPU is assumed.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "host/host.h"
+
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_AudioDeviceID audio = 0;
+volatile int tone_hz = 0;
+double tone_phase = 0;
+int buttons = 0;
+std::deque<host_event> pending;
+
+// The last image shown, kept to redraw on expose and resize.
+std::vector<uint8_t> last_pixels;
+int last_w = 320, last_h = 200;
+uint8_t last_palette[768];
+host_pointer last_pointer;
+bool have_image = false;
+
+// Where the 320x200 picture sits in the window.
+int scale = 1, off_x = 0, off_y = 0;
+int frame_w = 320, frame_h = 200;  // logical size of the image last shown
+Uint64 perf_freq = 1;
+
+void audio_callback(void*, Uint8* stream, int len) {
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
+    int n = len / 2;
+    int hz = tone_hz;
+    for (int i = 0; i < n; i++) {
+        if (hz <= 0) {
+            out[i] = 0;
+            continue;
+        }
+        tone_phase += double(hz) / 44100.0;
+        if (tone_phase >= 1.0) tone_phase -= 1.0;
+        out[i] = tone_phase < 0.5 ? 2500 : -2500;
+    }
+}
+
+void layout(int img_w, int img_h) {
+    int ww, wh;
+    SDL_GetWindowSize(window, &ww, &wh);
+    // The image is shown at the 320x200 frame's aspect; the text console
+    // (640x400) takes the same room at half the scale.
+    int base_w = 320, base_h = 200;
+    int s = std::min(ww / base_w, wh / base_h);
+    if (s < 1) s = 1;
+    scale = s;
+    off_x = (ww - base_w * s) / 2;
+    off_y = (wh - base_h * s) / 2;
+    frame_w = img_w;
+    frame_h = img_h;
+}
+
+void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_pointer* ptr) {
+    SDL_Surface* surf = SDL_GetWindowSurface(window);
+    if (!surf) return;
+    layout(w, h);
+    Uint32 lut[256];
+    for (int i = 0; i < 256; i++) {
+        auto up = [](uint8_t c) { return Uint8(((c & 63) << 2) | ((c & 63) >> 4)); };
+        lut[i] = SDL_MapRGB(surf->format, up(pal[i * 3]), up(pal[i * 3 + 1]), up(pal[i * 3 + 2]));
+    }
+    const Uint32 white = SDL_MapRGB(surf->format, 255, 255, 255), black = SDL_MapRGB(surf->format, 0, 0, 0);
+    SDL_FillRect(surf, nullptr, black);
+    if (SDL_MUSTLOCK(surf)) SDL_LockSurface(surf);
+    if (surf->format->BytesPerPixel == 4) {
+        // Pixels per source pixel: scale for the frame, scale/2 for the console.
+        const int px_scale_num = scale * 320, px_scale_den = w;
+        const int out_w = 320 * scale, out_h = 200 * scale;
+        std::vector<int> col_src(out_w);
+        for (int x = 0; x < out_w; x++) col_src[x] = x * px_scale_den / px_scale_num;
+        for (int y = 0; y < out_h; y++) {
+            int sy = y * h / out_h;
+            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + (off_y + y) * surf->pitch) + off_x;
+            const uint8_t* src = pixels + sy * w;
+            for (int x = 0; x < out_w; x++) row[x] = lut[src[col_src[x]]];
+        }
+        if (ptr && ptr->visible && w == 320) {
+            for (int r = 0; r < 16; r++)
+                for (int c = 0; c < 16; c++) {
+                    int fx = ptr->x - ptr->hotx + c, fy = ptr->y - ptr->hoty + r;
+                    if (fx < 0 || fy < 0 || fx >= 320 || fy >= 200) continue;
+                    bool sbit = ptr->masks[r] & (0x8000 >> c), cbit = ptr->masks[16 + r] & (0x8000 >> c);
+                    if (sbit && !cbit) continue;
+                    for (int yy = 0; yy < scale; yy++) {
+                        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) +
+                                                                (off_y + fy * scale + yy) * surf->pitch) +
+                                      off_x + fx * scale;
+                        for (int xx = 0; xx < scale; xx++) {
+                            if (!sbit) row[xx] = cbit ? white : black;
+                            else row[xx] = ~row[xx] & (surf->format->Rmask | surf->format->Gmask | surf->format->Bmask);
+                        }
+                    }
+                }
+        }
+    }
+    if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+    SDL_UpdateWindowSurface(window);
+}
+
+int s_open(const uint8_t*, const uint8_t*, const char** why) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *why = "no display available";
+        return 0;
+    }
+    window = SDL_CreateWindow("Zep Sprite Editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 600,
+                              SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        *why = "cannot open a window";
+        SDL_Quit();
+        return 0;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 200);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    perf_freq = SDL_GetPerformanceFrequency();
+    layout(320, 200);
+    return 1;
+}
+
+void s_close() {
+    if (audio) SDL_CloseAudioDevice(audio);
+    audio = 0;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_Quit();
+}
+
+uint64_t s_now() { return uint64_t(double(SDL_GetPerformanceCounter()) * 1e6 / double(perf_freq)); }
+
+void to_frame(int wx, int wy, int32_t* x, int32_t* y) {
+    int fx = wx - off_x, fy = wy - off_y;
+    *x = fx >= 0 ? fx / scale : (fx - scale + 1) / scale;
+    *y = fy >= 0 ? fy / scale : (fy - scale + 1) / scale;
+}
+
+void toggle_fullscreen() {
+    Uint32 flags = SDL_GetWindowFlags(window);
+    SDL_SetWindowFullscreen(window, (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int special_key(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
+        case SDLK_ESCAPE: return 27;
+        case SDLK_BACKSPACE: return 8;
+        case SDLK_TAB: return 9;
+        case SDLK_LEFT: return 0x100 | 75;
+        case SDLK_RIGHT: return 0x100 | 77;
+        case SDLK_UP: return 0x100 | 72;
+        case SDLK_DOWN: return 0x100 | 80;
+        case SDLK_HOME: return 0x100 | 71;
+        case SDLK_END: return 0x100 | 79;
+        case SDLK_INSERT: return 0x100 | 82;
+        case SDLK_DELETE: return 0x100 | 83;
+        case SDLK_PAGEUP: return 0x100 | 73;
+        case SDLK_PAGEDOWN: return 0x100 | 81;
+        default: break;
+    }
+    if (k >= SDLK_F1 && k <= SDLK_F10) return 0x100 | (59 + (k - SDLK_F1));
+    return -1;
+}
+
+void redraw() {
+    if (have_image) draw(last_pixels.data(), last_w, last_h, last_palette, &last_pointer);
+}
+
+// Turns one SDL event into host events; false when it has none.
+bool translate(const SDL_Event& e, host_event* ev) {
+    memset(ev, 0, sizeof *ev);
+    switch (e.type) {
+        case SDL_QUIT: ev->type = HOST_EV_QUIT; return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                ev->type = HOST_EV_QUIT;
+                return true;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED)
+                redraw();
+            return false;
+        case SDL_MOUSEMOTION: {
+            // Fold queued motion into the newest position.
+            SDL_Event more;
+            int mx = e.motion.x, my = e.motion.y;
+            while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0) {
+                mx = more.motion.x;
+                my = more.motion.y;
+            }
+            ev->type = HOST_EV_MOUSE;
+            to_frame(mx, my, &ev->x, &ev->y);
+            ev->buttons = buttons;
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int bit = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
+                      : e.button.button == SDL_BUTTON_MIDDLE ? 4 : 0;
+            if (!bit) return false;
+            buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons | bit) : (buttons & ~bit);
+            ev->type = HOST_EV_MOUSE;
+            to_frame(e.button.x, e.button.y, &ev->x, &ev->y);
+            ev->buttons = buttons;
+            return true;
+        }
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            bool alt = e.key.keysym.mod & KMOD_ALT;
+            if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+                if (!e.key.repeat) toggle_fullscreen();
+                return false;
+            }
+            int code = special_key(k);
+            if (code < 0) return false;
+            ev->type = HOST_EV_KEY;
+            ev->key = code;
+            return true;
+        }
+        case SDL_TEXTINPUT: {
+            for (const char* p = e.text.text; *p; p++) {
+                unsigned char c = static_cast<unsigned char>(*p);
+                if (c >= 32 && c < 127) pending.push_back({HOST_EV_KEY, 0, 0, buttons, c});
+            }
+            if (pending.empty()) return false;
+            *ev = pending.front();
+            pending.pop_front();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+int s_wait(host_event* ev, uint64_t deadline, int) {
+    if (!pending.empty()) {
+        *ev = pending.front();
+        pending.pop_front();
+        return 1;
+    }
+    for (;;) {
+        uint64_t now = s_now();
+        SDL_Event e;
+        int got;
+        if (deadline <= now) {
+            got = SDL_PollEvent(&e);
+        } else {
+            uint64_t ms = (deadline - now + 999) / 1000;
+            got = SDL_WaitEventTimeout(&e, int(ms > 1000 ? 1000 : ms));
+        }
+        if (got && translate(e, ev)) return 1;
+        if (!got && s_now() >= deadline) return 0;
+        if (deadline <= now) return 0;
+    }
+}
+
+void s_present(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_pointer* ptr) {
+    last_pixels.assign(pixels, pixels + size_t(w) * h);
+    last_w = w;
+    last_h = h;
+    memcpy(last_palette, pal, 768);
+    if (ptr) last_pointer = *ptr;
+    have_image = true;
+    draw(pixels, w, h, pal, ptr);
+}
+
+void s_set_mode(int) {}
+
+void s_warp(int x, int y) {
+    if (window) SDL_WarpMouseInWindow(window, off_x + x * scale + scale / 2, off_y + y * scale + scale / 2);
+}
+
+void s_confine(int, int, int, int) {}
+
+void s_tone(int hz) {
+    if (hz > 0 && !audio) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            SDL_AudioSpec want{}, have{};
+            want.freq = 44100;
+            want.format = AUDIO_S16SYS;
+            want.channels = 1;
+            want.samples = 512;
+            want.callback = audio_callback;
+            audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        }
+    }
+    tone_hz = hz;
+    // A silent device is paused so an idle program costs nothing.
+    if (audio) SDL_PauseAudioDevice(audio, hz > 0 ? 0 : 1);
+}
+
+const host_backend backend = {"sdl", s_open, s_close, s_now, s_wait, s_present, s_set_mode, s_warp, s_confine, s_tone};
+
+}  // namespace
+
+const host_backend* host_sdl_backend() { return &backend; }

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the editor and starts it in a window.  The editor keeps its
+# settings ("tilepad.cfg") and finds "default.pal" in the directory it is
+# started from: by default the current directory.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/deps.sh" run
+cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
+ninja -C "$top/build" zepsprite zeptool all >/dev/null
+exec "$top/build/editor/zepsprite"

@@ -1,0 +1,147 @@
+// Drives, directories and directory search over the host's file system.
+#include "toolkit/device/dosdir.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/zep5.h"
+
+ZEP_MODULE_ID("dosdir");
+
+static bool is_dir(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Mount points under the usual places for removable and extra volumes.
+static void add_mounted(std::vector<zep_drive>& out) {
+    FILE* f = fopen("/proc/mounts", "r");
+    if (!f) return;
+    char dev[512], dir[512];
+    while (fscanf(f, "%511s %511s %*s %*s %*d %*d", dev, dir) == 2) {
+        std::string d = dir;
+        if (d.rfind("/media/", 0) && d.rfind("/mnt/", 0) && d.rfind("/run/media/", 0)) continue;
+        bool dup = false;
+        for (auto& x : out) dup |= x.path == d;
+        if (!dup && is_dir(d)) {
+            size_t slash = d.find_last_of('/');
+            out.push_back({d.substr(slash + 1), d});
+        }
+    }
+    fclose(f);
+}
+
+std::vector<zep_drive> dos_drives() {
+    std::vector<zep_drive> out;
+    out.push_back({"/", "/"});
+    const char* home = getenv("HOME");
+    if (home && *home && strcmp(home, "/") && is_dir(home)) out.push_back({"~", home});
+    add_mounted(out);
+    return out;
+}
+
+unsigned dos_getdrive() {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return 1;
+    std::string c = cwd;
+    auto drives = dos_drives();
+    unsigned best = 1;
+    size_t best_len = 0;
+    for (unsigned i = 0; i < drives.size(); i++) {
+        const std::string& p = drives[i].path;
+        bool under = c == p || (c.rfind(p, 0) == 0 && (p == "/" || c[p.size()] == '/'));
+        if (under && p.size() > best_len) {
+            best = i + 1;
+            best_len = p.size();
+        }
+    }
+    return best;
+}
+
+int dos_setdrive(unsigned drive) {
+    auto drives = dos_drives();
+    if (drive < 1 || drive > drives.size()) return -1;
+    return chdir(drives[drive - 1].path.c_str()) == 0 ? 0 : -1;
+}
+
+bool dos_drive_exists(unsigned drive) {
+    auto drives = dos_drives();
+    return drive >= 1 && drive <= drives.size() && is_dir(drives[drive - 1].path);
+}
+
+static bool glob_match(const char* m, const char* n) {
+    for (;;) {
+        if (!*m) return !*n;
+        if (*m == '*') {
+            while (*m == '*') m++;
+            if (!*m) return true;
+            for (; *n; n++)
+                if (glob_match(m, n)) return true;
+            return glob_match(m, n);
+        }
+        if (!*n) return false;
+        if (*m != '?' && tolower(static_cast<unsigned char>(*m)) != tolower(static_cast<unsigned char>(*n)))
+            return false;
+        m++;
+        n++;
+    }
+}
+
+bool dos_mask_match(const char* mask, const char* name) {
+    if (glob_match(mask, name)) return true;
+    // "NAME.*" also matches a name without an extension, as "*.*" matches all.
+    size_t len = strlen(mask);
+    if (len >= 2 && mask[len - 2] == '.' && mask[len - 1] == '*' && !strchr(name, '.')) {
+        std::string stem(mask, len - 2);
+        return glob_match(stem.c_str(), name);
+    }
+    return false;
+}
+
+static int fill_next(dos_find_t* f) {
+    if (f->next >= f->pending.size()) return -1;
+    f->name = f->pending[f->next].first;
+    f->attrib = f->pending[f->next].second;
+    f->size = f->sizes[f->next];
+    f->next++;
+    return 0;
+}
+
+int dos_findfirst(const char* mask, uint8_t attributes, dos_find_t* f) {
+    f->pending.clear();
+    f->sizes.clear();
+    f->next = 0;
+    std::string m = mask ? mask : "*";
+    std::string dir = ".", pattern = m;
+    size_t slash = m.find_last_of('/');
+    if (slash != std::string::npos) {
+        dir = slash == 0 ? "/" : m.substr(0, slash);
+        pattern = m.substr(slash + 1);
+    }
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;  // unreadable directories are skipped quietly
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == ".") continue;
+        if (name == ".." && dir == "/") continue;
+        struct stat st;
+        std::string full = dir == "/" ? "/" + name : dir + "/" + name;
+        if (stat(full.c_str(), &st) != 0) continue;
+        bool sub = S_ISDIR(st.st_mode);
+        if (sub && !(attributes & DOS_A_SUBDIR)) continue;
+        if (!sub && !S_ISREG(st.st_mode)) continue;
+        if (name != ".." && !dos_mask_match(pattern.c_str(), name.c_str())) continue;
+        f->pending.push_back({name, sub ? DOS_A_SUBDIR : uint8_t(0x20)});
+        f->sizes.push_back(st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size));
+    }
+    closedir(d);
+    return fill_next(f);
+}
+
+int dos_findnext(dos_find_t* f) { return fill_next(f); }

@@ -1,0 +1,114 @@
+// Machine services: speaker, delays, keyboard, memory, command interpreter,
+// and text-mode output.
+#include "toolkit/device/machine.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/device/console.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/device/video.h"
+#include "toolkit/zep5.h"
+
+ZEP_MODULE_ID("machine");
+
+void sound(uint32_t hz) {
+    if (hz <= 18) return;
+    if (const host_backend* h = zep_host()) h->tone(int(hz));
+}
+
+void nosound() {
+    if (const host_backend* h = zep_host()) h->tone(0);
+}
+
+void delay(uint32_t ms) {
+    if (ms == 0) return;
+    zep_sleep_ms(ms, false);
+}
+
+// A key without a character is queued as 0x100 | scan code and handed out
+// as 0 followed by the scan code.
+static int pending_scan = -1;
+
+int kbhit() {
+    if (pending_scan >= 0 || zep_key_waiting()) return 1;
+    zep_poll();
+    return pending_scan >= 0 || zep_key_waiting();
+}
+
+int getch() {
+    for (;;) {
+        if (pending_scan >= 0) {
+            int s = pending_scan;
+            pending_scan = -1;
+            return s;
+        }
+        int k = zep_key_take();
+        if (k >= 0) {
+            if (k & 0x100) {
+                pending_scan = k & 0xFF;
+                return 0;
+            }
+            return k & 0xFF;
+        }
+        zep_poll();
+    }
+}
+
+uint16_t lock_region(const void*, uint32_t) { return 1; }
+
+uint32_t getmemfree() {
+    // Available memory as the OS reports it, capped to what 32 bits hold.
+    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    unsigned long long bytes = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(size);
+    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes);
+}
+
+int spawnlp_shell() {
+    const char* shell = getenv("COMSPEC");
+    if (!shell || !*shell) shell = getenv("SHELL");
+    if (!shell || !*shell) shell = "/bin/sh";
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        // The interpreter runs on the terminal the program was started from.
+        execlp(shell, shell, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0) return -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+static void vprint(const char* fmt, va_list ap) {
+    char buf[2048];
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    fputs(buf, stdout);
+    fflush(stdout);
+    console_write(buf);
+}
+
+void zep_textprint(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    vprint(fmt, ap);
+    va_end(ap);
+}
+
+void zep_fatal(const char* fmt, ...) {
+    wsetmode(3);
+    va_list ap;
+    va_start(ap, fmt);
+    vprint(fmt, ap);
+    va_end(ap);
+    zep_present_if_changed();
+    zep_host_stop();
+    exit(1);
+}

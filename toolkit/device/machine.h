@@ -1,0 +1,18 @@
+// Machine services: speaker, delays, keyboard, memory, command interpreter.
+#pragma once
+#include <cstdint>
+
+void sound(uint32_t hz);
+void nosound();
+void delay(uint32_t ms);
+int kbhit();
+int getch();
+uint16_t lock_region(const void* address, uint32_t length);
+uint32_t getmemfree();
+// Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the
+// terminal the program was started from and waits; -1 if it cannot start.
+int spawnlp_shell();
+// Prints in text mode: to standard output and the host's text console.
+void zep_textprint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Text mode 3, the message, exit status 1.
+[[noreturn]] void zep_fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,119 @@
+// The mouse record and the mouse operations.  The host delivers pointer
+// events through the pump; bounds, buttons and the visibility counter live
+// here, once, whatever the backend.
+#include "toolkit/device/mouse.h"
+
+#include <cstring>
+
+#include "toolkit/device/machine.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/device/video.h"
+#include "toolkit/wscreen.h"
+
+ZEP_MODULE_ID("mouse");
+
+mouse_rec mouse = {0, 0, 0};
+
+uint16_t zepnormalcursor[32] = {
+    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+    0x003F, 0x001F, 0x000F, 0x00FF, 0x10FF, 0x787F, 0xF87F, 0xFC7F,
+    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+    0x7F80, 0x7FC0, 0x7E00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000,
+};
+
+static int visibility = -1;
+static bool handler_installed = false;
+static uint16_t shape[32];
+static int16_t hot_x = 0, hot_y = 0;
+static int16_t bound_x1 = 0, bound_y1 = 0, bound_x2 = 319, bound_y2 = 199;
+
+int mouse_visibility() { return visibility; }
+const uint16_t* mouse_current_shape() { return shape; }
+int16_t mouse_hotx() { return hot_x; }
+int16_t mouse_hoty() { return hot_y; }
+
+static void driver_reset() {
+    visibility = -1;
+    handler_installed = false;
+    bound_x1 = 0;
+    bound_y1 = 0;
+    bound_x2 = 319;
+    bound_y2 = 199;
+    memcpy(shape, zepnormalcursor, sizeof shape);
+    hot_x = hot_y = 0;
+    if (const host_backend* h = zep_host()) h->confine(0, 0, 319, 199);
+}
+
+static int16_t clamp16(int32_t v, int16_t lo, int16_t hi) {
+    return int16_t(v < lo ? lo : (v > hi ? hi : v));
+}
+
+// Called by the pump with a pointer event from the host.
+void mouse_host_event(int32_t buttons, int32_t x, int32_t y) {
+    if (!handler_installed) return;
+    mouseevent(int16_t(buttons), clamp16(x, bound_x1, bound_x2), clamp16(y, bound_y1, bound_y2));
+}
+
+void mouseevent(int16_t buttons, int16_t x, int16_t y) {
+    // One event replaces all three fields together.
+    mouse_rec next = {int16_t(buttons & 0x0F), x, y};
+    mouse = next;
+}
+
+int16_t minit() {
+    mouse.but = 0;
+    mouse.x = int16_t(ZEP_SYS.curwidth / 2);
+    mouse.y = int16_t(ZEP_SYS.curheight / 2);
+    driver_reset();
+    if (!lock_region(&mouse, sizeof mouse)) return -1;
+    msetintr();
+    mouseshape(0, 0, zepnormalcursor);
+    return 3;
+}
+
+void mdeinit() {
+    mouse.but = 0;
+    mouse.x = int16_t(ZEP_SYS.curwidth / 2);
+    mouse.y = int16_t(ZEP_SYS.curheight / 2);
+    driver_reset();
+}
+
+void mon() {
+    if (visibility < 0) visibility++;
+    wretrace();
+}
+
+void moff() {
+    visibility--;
+    wretrace();
+}
+
+void noclick() {
+    while (mouse.but != 0) zep_poll();
+}
+
+void msetxy(int16_t x, int16_t y) {
+    if (const host_backend* h = zep_host()) h->warp(x, y);
+    mouse.x = x;
+    mouse.y = y;
+}
+
+void msetbounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    bound_x1 = x1;
+    bound_y1 = y1;
+    bound_x2 = x2;
+    bound_y2 = y2;
+    if (const host_backend* h = zep_host()) h->confine(x1, y1, x2, y2);
+}
+
+void mouseshape(int16_t hotx, int16_t hoty, const uint16_t* s) {
+    hot_x = hotx;
+    hot_y = hoty;
+    memcpy(shape, s, sizeof shape);
+}
+
+// Speed and threshold have no meaning for a host pointer; kept for callers.
+void msetspeed(int16_t, int16_t) {}
+void msetthreshhold(int16_t) {}
+
+void msetintr() { handler_installed = true; }

@@ -1,0 +1,35 @@
+// The mouse record and the mouse operations.
+#pragma once
+#include <cstdint>
+
+struct mouse_rec {
+    int16_t but;  // bit 0 left, bit 1 right, bit 2 middle; 0 = none down
+    int16_t x;    // 0-319
+    int16_t y;    // 0-199
+};
+extern mouse_rec mouse;
+extern uint16_t zepnormalcursor[32];
+
+int16_t minit();
+void mdeinit();
+void mon();
+void moff();
+void noclick();
+void msetxy(int16_t x, int16_t y);
+void msetbounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void mouseshape(int16_t hotx, int16_t hoty, const uint16_t* shape);
+void msetspeed(int16_t horizontal, int16_t vertical);
+void msetthreshhold(int16_t threshold);
+void msetintr();
+// Event handler: called once per pointer or button event, coordinates in
+// screen pixels; replaces the three fields together.
+void mouseevent(int16_t buttons, int16_t x, int16_t y);
+
+// Pointer event from the host, clamped to the bounds (used by the pump).
+void mouse_host_event(int32_t buttons, int32_t x, int32_t y);
+
+// Pointer state read by the pump when presenting (and by tests).
+int mouse_visibility();             // 0 shown, negative hidden
+const uint16_t* mouse_current_shape();  // 32 words
+int16_t mouse_hotx();
+int16_t mouse_hoty();

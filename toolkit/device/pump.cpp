@@ -1,0 +1,154 @@
+// The pump: the one place where the program waits.  It lets the host deliver
+// events, sleeps until the next event or frame tick when nothing is pending,
+// and presents at a tick only what changed since the last present.
+#include "toolkit/device/pump.h"
+
+#include <cstring>
+#include <deque>
+
+#include "toolkit/device/console.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/video.h"
+#include "toolkit/wscreen.h"
+
+ZEP_MODULE_ID("pump");
+
+volatile int zep_quit_requested = 0;
+
+static const host_backend* host = nullptr;
+static uint64_t virtual_us = 0;  // the clock when no host is attached
+static uint64_t next_tick_us = 0;
+static std::deque<int> keys;
+
+// What was presented last, to present only changes.
+static bool presented_once = false;
+static uint8_t shown_frame[64000];
+static uint8_t shown_palette[768];
+static host_pointer shown_pointer;
+static int shown_mode = -1;
+static uint32_t shown_console = 0;
+
+static constexpr uint64_t TICK_US = 1000000 / ZEP_TICKS_PER_SECOND;
+
+const host_backend* zep_host() { return host; }
+
+int zep_host_start(const host_backend* backend, const char** why) {
+    if (!backend->open(zep_screen, zep_display_palette, why)) return 0;
+    host = backend;
+    presented_once = false;
+    next_tick_us = host->now_us() + TICK_US;
+    return 1;
+}
+
+void zep_host_stop() {
+    if (!host) return;
+    host->tone(0);
+    host->close();
+    host = nullptr;
+}
+
+uint64_t zep_now_us() { return host ? host->now_us() : virtual_us; }
+
+static void current_pointer(host_pointer* p) {
+    memset(p, 0, sizeof *p);
+    p->visible = mouse_visibility() == 0 && ZEP_SYS.mode == 0x13;
+    p->x = mouse.x;
+    p->y = mouse.y;
+    p->hotx = mouse_hotx();
+    p->hoty = mouse_hoty();
+    memcpy(p->masks, mouse_current_shape(), sizeof p->masks);
+}
+
+void zep_present_if_changed() {
+    if (!host) return;
+    host_pointer ptr;
+    current_pointer(&ptr);
+    const int mode = ZEP_SYS.mode == 3 ? 3 : 0x13;
+    if (mode == 3) {
+        if (presented_once && shown_mode == 3 && shown_console == console_version()) return;
+        const uint8_t* pal;
+        const uint8_t* img = console_image(&pal);
+        ptr.visible = 0;
+        host->present(img, 640, 400, pal, &ptr);
+        shown_console = console_version();
+    } else {
+        if (presented_once && shown_mode == mode && !memcmp(&ptr, &shown_pointer, sizeof ptr) &&
+            !memcmp(shown_frame, zep_screen, sizeof shown_frame) &&
+            !memcmp(shown_palette, zep_display_palette, sizeof shown_palette))
+            return;
+        memcpy(shown_frame, zep_screen, sizeof shown_frame);
+        memcpy(shown_palette, zep_display_palette, sizeof shown_palette);
+        shown_pointer = ptr;
+        host->present(zep_screen, 320, 200, zep_display_palette, &ptr);
+    }
+    shown_mode = mode;
+    presented_once = true;
+}
+
+static void deliver(const host_event& ev) {
+    switch (ev.type) {
+        case HOST_EV_MOUSE: mouse_host_event(ev.buttons, ev.x, ev.y); break;
+        case HOST_EV_KEY: keys.push_back(ev.key); break;
+        case HOST_EV_QUIT: zep_quit_requested = 1; break;
+        default: break;
+    }
+}
+
+// Presents at a tick boundary and schedules the next tick.
+static void tick_if_due(uint64_t now) {
+    if (now < next_tick_us) return;
+    zep_present_if_changed();
+    next_tick_us += TICK_US;
+    if (next_tick_us <= now) next_tick_us = now - (now % TICK_US) + TICK_US;
+}
+
+void zep_pump(bool wait, bool input) {
+    if (!host) {
+        if (wait) virtual_us = (virtual_us / TICK_US + 1) * TICK_US;
+        return;
+    }
+    uint64_t now = host->now_us();
+    tick_if_due(now);
+    host_event ev;
+    if (host->wait_event(&ev, wait ? next_tick_us : now, input ? 1 : 0)) deliver(ev);
+    tick_if_due(host->now_us());
+}
+
+void zep_poll() { zep_pump(true, true); }
+
+void zep_wait_tick(bool input) {
+    if (!host) {
+        zep_pump(true, input);
+        return;
+    }
+    const uint64_t target = next_tick_us;
+    while (host->now_us() < target) zep_pump(true, input);
+}
+
+void zep_sleep_ms(uint32_t ms, bool input) {
+    if (!host) {
+        virtual_us += uint64_t(ms) * 1000;
+        return;
+    }
+    const uint64_t target = host->now_us() + uint64_t(ms) * 1000;
+    for (;;) {
+        uint64_t now = host->now_us();
+        if (now >= target) break;
+        tick_if_due(now);
+        host_event ev;
+        uint64_t deadline = target < next_tick_us ? target : next_tick_us;
+        if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
+    }
+    tick_if_due(host->now_us());
+}
+
+bool zep_key_waiting() { return !keys.empty(); }
+
+int zep_key_take() {
+    if (keys.empty()) return -1;
+    int k = keys.front();
+    keys.pop_front();
+    return k;
+}
+
+void zep_key_push(int code) { keys.push_back(code); }

@@ -1,0 +1,33 @@
+// The one place where the program waits and lets the host deliver events.
+#pragma once
+#include <cstdint>
+#include "host/host.h"
+
+// Attaches the backend and opens the display; 1 ok, 0 failed (why set).
+int zep_host_start(const host_backend* backend, const char** why);
+void zep_host_stop();
+const host_backend* zep_host();
+
+// Delivers pending events.  wait: when nothing was pending, sleep until the
+// next event or frame tick (presenting a changed frame at the tick).
+// input = 0 for waits that are not input polls (delay, retrace).
+void zep_pump(bool wait, bool input);
+// An input poll: zep_pump(true, true).
+void zep_poll();
+// Waits until the next frame tick, presenting a changed frame.
+void zep_wait_tick(bool input);
+// Blocks for ms milliseconds of host time, delivering events meanwhile.
+void zep_sleep_ms(uint32_t ms, bool input);
+// Presents now if anything visible changed.
+void zep_present_if_changed();
+uint64_t zep_now_us();
+
+// Set when the user asked to close the window.
+extern volatile int zep_quit_requested;
+
+// Key queue fed by the pump.
+bool zep_key_waiting();
+int zep_key_take();  // -1 when empty
+void zep_key_push(int code);
+
+constexpr int ZEP_TICKS_PER_SECOND = 70;

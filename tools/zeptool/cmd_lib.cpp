@@ -1,0 +1,142 @@
+// zeptool lib: builds data libraries with the same generator the toolkit's
+// reader uses, lists them and takes members out.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "toolkit/formats/bytes.h"
+#include "toolkit/formats/libr.h"
+#include "tools/zeptool/commands.h"
+
+static constexpr int32_t DEFAULT_SEED = 0x2A5F1C3D;
+
+// Options shared by the sub-commands; positional arguments are returned.
+struct lib_options {
+    std::string password;
+    int32_t seed = DEFAULT_SEED;
+    zt_args rest;
+    bool ok = true;
+};
+
+static lib_options parse_options(const zt_args& args) {
+    lib_options o;
+    if (const char* env = getenv("ZEPTOOL_PASSWORD")) o.password = env;
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "--password-file" && i + 1 < args.size()) {
+            std::ifstream in(args[++i]);
+            if (!in) {
+                zt_fail("cannot read password file %s", args[i].c_str());
+                o.ok = false;
+            }
+            std::getline(in, o.password);
+        } else if (args[i] == "--seed" && i + 1 < args.size()) {
+            o.seed = int32_t(strtol(args[++i].c_str(), nullptr, 0));
+        } else if (args[i].rfind("--", 0) == 0) {
+            zt_usage("unknown option %s", args[i].c_str());
+            o.ok = false;
+        } else {
+            o.rest.push_back(args[i]);
+        }
+    }
+    return o;
+}
+
+static std::string member_name(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string n = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (auto& c : n) c = char(toupper(static_cast<unsigned char>(c)));
+    return n;
+}
+
+static int lib_create(const lib_options& o) {
+    if (o.rest.size() < 2) return zt_usage("lib create needs OUT and at least one FILE");
+    if (o.password.size() > 15) return zt_fail("a password has at most 15 characters");
+    byte_writer w;
+    w.u8('Z');
+    w.u8('L');
+    w.u32le(uint32_t(o.seed));
+    uint8_t pw[15];
+    memset(pw, ' ', sizeof pw);
+    for (size_t i = 0; i < o.password.size(); i++) pw[i] = uint8_t(toupper(static_cast<unsigned char>(o.password[i])));
+    lib_scramble(pw, 15, o.seed);
+    w.bytes(pw, 15);
+    for (size_t i = 1; i < o.rest.size(); i++) {
+        const std::string& path = o.rest[i];
+        std::string name = member_name(path);
+        if (name.empty() || name.size() > 12)
+            return zt_fail("%s: a member name has 1 to 12 characters", path.c_str());
+        std::vector<uint8_t> data;
+        if (!zep_loadfile(path.c_str(), data)) return zt_fail("cannot read %s", path.c_str());
+        uint8_t field[14] = {0};
+        memcpy(field, name.data(), name.size());
+        lib_scramble(field, 14, o.seed);
+        w.u8(uint8_t(name.size()));
+        w.bytes(field, 14);
+        w.u32le(uint32_t(data.size()));
+        w.bytes(data.data(), data.size());
+    }
+    if (!zep_savefile(o.rest[0].c_str(), w.out.data(), w.out.size()))
+        return zt_fail("cannot write %s", o.rest[0].c_str());
+    return 0;
+}
+
+static bool open_library(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    fclose(f);
+    setlib(path.c_str());
+    return true;
+}
+
+static const lib_node* find_member(const std::string& name) {
+    std::string upper = member_name(name);
+    for (const lib_node* n = filenode ? filenode->next : nullptr; n; n = n->next)
+        if (upper == n->name) return n;
+    return nullptr;
+}
+
+static int lib_list(const lib_options& o) {
+    if (o.rest.size() != 1) return zt_usage("lib list needs LIB");
+    if (!open_library(o.rest[0])) return zt_fail("cannot read library %s", o.rest[0].c_str());
+    for (const lib_node* n = filenode ? filenode->next : nullptr; n; n = n->next)
+        printf("%-12s %10u\n", n->name, n->size);
+    closelibr();
+    return 0;
+}
+
+static int lib_extract(const lib_options& o) {
+    if (o.rest.size() != 3) return zt_usage("lib extract needs LIB NAME OUT");
+    if (!open_library(o.rest[0])) return zt_fail("cannot read library %s", o.rest[0].c_str());
+    if (!find_member(o.rest[1])) return zt_fail("%s: no member %s", o.rest[0].c_str(), o.rest[1].c_str());
+    setpassword(o.password.c_str());
+    FILE* f = fopen(o.rest[0].c_str(), "rb");
+    libf = f;
+    readheader();
+    fclose(f);
+    libf = nullptr;
+    if (!checkpassword(password)) return zt_fail("incorrect password for %s", o.rest[0].c_str());
+    std::vector<uint8_t> data;
+    std::string member = member_name(o.rest[1]);
+    if (!zep_loadfile(member.c_str(), data)) return zt_fail("cannot read member %s", member.c_str());
+    closelibr();
+    if (!zep_savefile(o.rest[2].c_str(), data.data(), data.size()))
+        return zt_fail("cannot write %s", o.rest[2].c_str());
+    return 0;
+}
+
+int zt_lib(const zt_args& args) {
+    if (args.empty()) return zt_usage("lib needs a sub-command: create, list or extract");
+    lib_options o = parse_options(zt_args(args.begin() + 1, args.end()));
+    if (!o.ok) return 2;
+    if (args[0] == "create") return lib_create(o);
+    if (args[0] == "list") return lib_list(o);
+    if (args[0] == "extract") return lib_extract(o);
+    return zt_usage("unknown lib sub-command %s", args[0].c_str());
+}

@@ -1,0 +1,34 @@
+// zeptool: the companion command-line tool.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/zeptool/commands.h"
+
+static void overview(FILE* to) {
+    fprintf(to, "usage: zeptool COMMAND [ARGS...]\n       zeptool COMMAND --help\n\ncommands:\n");
+    for (const zt_command* c = zt_commands; c->name; c++) fprintf(to, "  %-10s %s\n", c->name, c->summary);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        overview(stderr);
+        return 2;
+    }
+    if (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h") || !strcmp(argv[1], "help")) {
+        overview(stdout);
+        return 0;
+    }
+    for (const zt_command* c = zt_commands; c->name; c++) {
+        if (strcmp(c->name, argv[1])) continue;
+        zt_args args(argv + 2, argv + argc);
+        for (auto& a : args)
+            if (a == "--help" || a == "-h") {
+                fputs(c->usage, stdout);
+                return 0;
+            }
+        return c->run(args);
+    }
+    fprintf(stderr, "zeptool: unknown command '%s'\n", argv[1]);
+    overview(stderr);
+    return 2;
+}
