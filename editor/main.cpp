@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "editor/sprmain.h"
+#include "toolkit/device/console.h"
 #include "toolkit/device/pump.h"
+#include "toolkit/wtext.h"
 
 static void stop_host() { zep_host_stop(); }
 
@@ -20,5 +22,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     atexit(stop_host);
+    console_set_font(wfont8x8);
     return sprmain();
 }
