@@ -1,0 +1,28 @@
+// The editor's shared dialog widgets: the OK/CANCEL question, the message
+// box with its busy pointer, the normal pointer, the arrow and the gated
+// beep.  The raised button and its hit test live in the toolkit
+// (toolkit/wbutt.h) because the file selector draws with them too.
+#pragma once
+#include <cstdint>
+
+#include "toolkit/wbutt.h"
+
+// The busy pointer of the message box: 16 screen-mask words, then 16
+// cursor-mask words; hot spot (0, 0).
+extern const uint16_t busycursor[32];
+
+// Asks the question with OK and CANCEL buttons over the saved screen and
+// waits for a click: 1 when it falls left of x 160 (OK), else 0.
+int16_t yesno(const char* question);
+// Shows the text in a small raised box centred on the screen and switches
+// to the busy pointer; returns at once.  The caller restores the screen and
+// the pointer (restoremouseshape).
+void messagebox(const char* text);
+// Puts the toolkit's normal arrow back.
+void restoremouseshape();
+// Arrow from (x2, y2) to (x1, y1), head at (x1, y1), in the current colour.
+// type: 0 up, 1 down, 2 left, 3 right (others: shaft only); size: the head
+// is size + 1 lines deep (none when negative).
+void varrow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t type, int16_t size);
+// Starts a speaker tone unless sound is switched off in the setup.
+void wsound(int16_t frequency);

@@ -1,0 +1,270 @@
+// The input event, the macro recorder and player, and the macro commands.
+#include "editor/sprmacro.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "editor/sprdialog.h"
+#include "editor/sprscreen.h"
+#include "toolkit/device/machine.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/wbutt.h"
+#include "toolkit/wfile.h"
+#include "toolkit/winput.h"
+#include "toolkit/wscreen.h"
+#include "toolkit/wtext.h"
+
+// TODO(core): take background from the start-up module's header once it
+// exports it (the stand-in lives in sprdialog.cpp).
+extern block background;
+
+int16_t px = 0, py = 0, pbut = 0;
+int16_t macrostate = 0;
+FILE* macrofile = nullptr;
+int16_t lastb = 0;
+int16_t macrorepeat = 1;
+int32_t buffersize = 2048;
+
+static void live_event() {
+    const mouse_rec m = mouse;
+    px = m.x;
+    py = m.y;
+    pbut = m.but;
+}
+
+static void closemacro() {
+    if (macrofile) fclose(macrofile);
+    macrofile = nullptr;
+}
+
+// A write that fails ends the recording; what was written stays, and a
+// replay stops where the file stops.
+void addmacrobuffer(int16_t x, int16_t y, int16_t buttons) {
+    lastb = buttons;
+    if (!macrofile) return;
+    const uint16_t v[3] = {uint16_t(x), uint16_t(y), uint16_t(buttons)};
+    uint8_t rec[MACRO_RECORD_BYTES];
+    for (int i = 0; i < 3; i++) {
+        rec[i * 2] = uint8_t(v[i]);
+        rec[i * 2 + 1] = uint8_t(v[i] >> 8);
+    }
+    if (fwrite(rec, 1, sizeof rec, macrofile) != sizeof rec) {
+        closemacro();
+        macrostate = 0;
+    }
+}
+
+// Writes the end record and closes the file.
+static void endrecording() {
+    if (macrostate != 1) return;
+    addmacrobuffer(-1, -1, -1);
+    closemacro();
+    macrostate = 0;
+}
+
+// Next record of the replay; false at the end record or where the file
+// holds no whole record.  Positions are kept on the screen and the button
+// state to the bits a mouse reports.
+static bool nextrecord(int16_t* x, int16_t* y, int16_t* b) {
+    uint8_t rec[MACRO_RECORD_BYTES];
+    if (!macrofile || fread(rec, 1, sizeof rec, macrofile) != sizeof rec) return false;
+    const int16_t rx = int16_t(rec[0] | (rec[1] << 8));
+    const int16_t ry = int16_t(rec[2] | (rec[3] << 8));
+    const int16_t rb = int16_t(rec[4] | (rec[5] << 8));
+    if (rx == -1) return false;
+    *x = rx < 0 ? 0 : (rx > 319 ? 319 : rx);
+    *y = ry < 0 ? 0 : (ry > 199 ? 199 : ry);
+    *b = int16_t(rb & 0x0F);
+    return true;
+}
+
+static void endreplay() {
+    macrostate = 0;
+    closemacro();
+}
+
+void readmouse() {
+    if (macrostate != 2) {
+        zep_poll();
+        live_event();
+        if (macrostate == 1 && (pbut > 0 || pbut != lastb)) addmacrobuffer(px, py, pbut);
+        return;
+    }
+    // Replaying.  kbhit pumps when no key is waiting.
+    if (kbhit()) {
+        endreplay();
+        while (kbhit()) getch();
+        live_event();
+        return;
+    }
+    int16_t x, y, b;
+    if (!nextrecord(&x, &y, &b)) {
+        macrorepeat--;
+        bool more = macrorepeat > 0;
+        if (more) {
+            rewind(macrofile);
+            // A macro without a single record has nothing to repeat.
+            more = nextrecord(&x, &y, &b);
+        }
+        if (!more) {
+            macrorepeat = 1;
+            endreplay();
+            live_event();
+            return;
+        }
+    }
+    px = x;
+    py = y;
+    pbut = b;
+    msetxy(px, py);
+}
+
+static void readmouse_hook(int16_t* x, int16_t* y, int16_t* buttons) {
+    readmouse();
+    *x = px;
+    *y = py;
+    *buttons = pbut;
+}
+
+void macro_install_input() { zep_set_input_reader(readmouse_hook); }
+
+void macro_start() {
+    if (macrostate == 2) return;
+    // A running recording starts again with an empty file.
+    closemacro();
+    macrofile = fopen(MACRO_TEMP_NAME, "wb");
+    macrostate = macrofile ? 1 : 0;
+    lastb = 0;
+    noclick();
+}
+
+void macro_stop() {
+    if (macrostate != 1) return;
+    endrecording();
+}
+
+void macro_replay() {
+    if (macrostate == 2) return;
+    // A recording in progress is finished first, so the replay reads a
+    // complete file.
+    endrecording();
+    macrofile = fopen(MACRO_TEMP_NAME, "rb");
+    macrostate = macrofile ? 2 : 0;
+    noclick();
+}
+
+static void writerepeat() {
+    moff();
+    wtexttransparent(2);
+    wtextcolor(255);
+    wtextbackground(254);
+    zepprintf(144, 95, nullptr, "%4i", macrorepeat);
+    mon();
+}
+
+void set_macro_repeat() {
+    moff();
+    wbutt(120, 60, 200, 140);
+    wbutt(132, 94, 142, 104);
+    wbutt(177, 94, 187, 104);
+    wbutt(130, 120, 190, 130);
+    wtextcolor(255);
+    wtextbackground(254);
+    wtexttransparent(0);
+    wouttextxy(140, 65, nullptr, "Macro");
+    wouttextxy(138, 74, nullptr, "Repeat");
+    wouttextxy(138, 83, nullptr, "Number");
+    wouttextxy(133, 96, nullptr, "-");
+    wouttextxy(178, 96, nullptr, "+");
+    wouttextxy(156, 122, nullptr, "OK");
+    wtexttransparent(2);
+    zepprintf(144, 95, nullptr, "%4i", macrorepeat);
+    msetbounds(120, 60, 200, 140);
+    mon();
+    // This dialog watches the live mouse record, not the input event.
+    while (!zep_quit_requested) {
+        zep_poll();
+        if (mouse.but == 0) continue;
+        bool changed = false;
+        if (hitbutton(132, 94, 142, 104)) {
+            if (macrorepeat > 1) macrorepeat--;
+            changed = true;
+        } else if (hitbutton(177, 94, 187, 104)) {
+            if (macrorepeat < MACRO_REPEAT_MAX) macrorepeat++;
+            changed = true;
+        } else if (hitbutton(130, 120, 190, 130)) {
+            break;
+        }
+        if (changed) {
+            writerepeat();
+            // The right button alone repeats the step on every pass.
+            if (mouse.but & 1) noclick();
+        }
+    }
+    msetbounds(0, 0, 319, 199);
+}
+
+// True when both names lead to the same existing file.
+static bool samefile(const char* a, const char* b) {
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int16_t copyfile(const char* source, const char* destination) {
+    if (!source || !destination) return 1;
+    // Copying a file onto itself would truncate it before it is read.
+    if (samefile(source, destination)) return 0;
+    FILE* in = fopen(source, "rb");
+    if (!in) return 1;
+    FILE* out = fopen(destination, "wb");
+    if (!out) {
+        fclose(in);
+        return 1;
+    }
+    uint8_t* buf = static_cast<uint8_t*>(malloc(size_t(buffersize > 0 ? buffersize : 2048)));
+    bool ok = buf != nullptr;
+    while (ok) {
+        size_t n = fread(buf, 1, size_t(buffersize > 0 ? buffersize : 2048), in);
+        if (n > 0 && fwrite(buf, 1, n, out) != n) ok = false;
+        if (n == 0) {
+            if (ferror(in)) ok = false;
+            break;
+        }
+    }
+    free(buf);
+    fclose(in);
+    if (fclose(out) != 0) ok = false;
+    return ok ? 0 : 1;
+}
+
+// The load and save commands: a file chosen in the selector is copied onto
+// or from the temporary macro file.
+static void macro_copy(const char* title, bool load) {
+    // A recording in progress is finished first so that the copy is whole.
+    endrecording();
+    wclip(0, 0, 319, 199);
+    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
+    char* name = wfilesel("smc", title, 60, 10, background);
+    if (name) {
+        if (load)
+            copyfile(name, MACRO_TEMP_NAME);
+        else
+            copyfile(MACRO_TEMP_NAME, name);
+        free(name);
+    }
+    moff();
+    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    drawsprite();
+    newsprite();
+    mon();
+}
+
+void macro_load() {
+    // The replay reads the temporary file; it is not replaced under it.
+    if (macrostate == 2) return;
+    macro_copy("Load a macro file", true);
+}
+
+void macro_save() { macro_copy("Save a macro file", false); }
