@@ -1,53 +1,159 @@
-// Start-up, the main loop and shutdown.  The steps that need the later
-// subsystems are placeholders, named so, until those land.
+// Start-up, the main loop, shutdown and the title screen.
 #include "editor/sprmain.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
+#include "editor/sprdialog.h"
+#include "editor/sprdispatch.h"
+#include "editor/sprlater.h"
+#include "editor/sprmacro.h"
+#include "editor/sprres.h"
+#include "editor/sprscreen.h"
+#include "editor/sprsetup.h"
+#include "editor/sprslots.h"
 #include "toolkit/device/dosdir.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
+#include "toolkit/formats/libr.h"
+#include "toolkit/formats/loadspr.h"
+#include "toolkit/formats/wpcx.h"
+#include "toolkit/wfile.h"
+#include "toolkit/wscpoly.h"
 #include "toolkit/wscreen.h"
+#include "toolkit/wtext.h"
 
-static char origpath[128];
-static unsigned origdisk;
-static block background, clipboard;
-static int16_t tool_placeholder = 0;
+char origpath[ORIGPATH_SIZE];
+unsigned origdisk;
+block background = nullptr;
+block clipboard = nullptr;
+block sprtools[SPRTOOLS_SLOTS];
+int16_t dissolve[WDISSOLVE_VALUES];
+uint8_t palette[WPAL_BYTES];
 
-static void placeholder_startup_detect() {
-    if (!vgadetected() || minit() == 0) {
-        zep_textprint("No VGA or mouse.\n");
-        exit(1);
-    }
+static const char LIBRARY[] = "zize.dat";
+
+void makedissolve(int16_t* table) {
+    int n = 1;
+    table[0] = 256;
+    for (int d = 15; d >= -15; d--)
+        for (int y = 0; y < 16; y++) {
+            int x = d + y;
+            if (x < 0 || x > 15) continue;
+            table[n++] = int16_t(x);
+            table[n++] = int16_t(y);
+        }
 }
-static void placeholder_titlescreen() {}
-static void placeholder_editor_screen() {}
+
+void changepalette256() {
+    wloadpalette(resourcepath("default.pal").c_str(), palette);
+    wsetpalette(0, 255, palette);
+}
+
+static void selectlibrary() {
+    setlib(resourcepath(LIBRARY).c_str());
+    setpassword("");
+}
+
+void titlescreen() {
+    moff();
+    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
+    wcls(0);
+    unsigned olddisk = dos_getdrive();
+    char oldpath[ORIGPATH_SIZE];
+    if (!getcwd(oldpath, sizeof oldpath)) oldpath[0] = 0;
+    dos_setdrive(origdisk);
+    if (origpath[0] && chdir(origpath) != 0) { /* the library is looked up by full path anyway */ }
+    selectlibrary();
+    uint8_t pcxpal[WPAL_BYTES];
+    memset(pcxpal, 0, sizeof pcxpal);
+    block title = wloadpcx("zize.pcx", pcxpal);
+    uint8_t black[WPAL_BYTES];
+    memset(black, 0, sizeof black);
+    wsetpalette(0, 255, black);
+    if (title) {
+        wputblock(0, 0, title, 0);
+        wfreeblock(title);
+    }
+    wfade_in(0, 255, 2, pcxpal);
+    wtextcolor(0);
+    wtexttransparent(0);
+    wouttextxy(30, 180, nullptr, "ZEP Sprite Editor 5.0");
+    wouttextxy(30, 190, nullptr, "By the zepsprite developers");
+    wsound(1300);
+    delay(100);
+    nosound();
+    delay(2000);
+    wclip(0, 0, 319, 199);
+    wfade_out(0, 255, 2, pcxpal);
+    wputblock(0, 0, background, 0);
+    mon();
+    msetbounds(0, 0, 319, 199);
+    wfade_in(0, 255, 2, palette);
+    closelibr();
+    dos_setdrive(olddisk);
+    if (oldpath[0] && chdir(oldpath) != 0) { /* stays in the start-up directory */ }
+}
+
+static void quitquestion() {
+    // Closing the window asks the quit button's question.
+    zep_quit_requested = 0;
+    int16_t previous = tool;
+    moff();
+    drawtoolframe(0);
+    mon();
+    cmd_quit();
+    if (tool != 28) tool = previous;
+    moff();
+    drawtoolframe(253);
+    mon();
+}
 
 void mainloop() {
-    do zep_poll();
-    while (mouse.but);
-    while (tool_placeholder != 28) {
-        zep_poll();
-        while (kbhit()) getch();
-        if (zep_quit_requested) tool_placeholder = 28;
+    do readmouse();
+    while (pbut);
+    while (tool != 28) {
+        readmouse();
+        if (2 <= px && px <= 96 && 133 <= py && py <= 164) {
+            if (in_color_box == 0) {
+                in_color_box = 1;
+                moff();
+            }
+            highlight_color();
+        } else if (in_color_box == 1) {
+            mon();
+            in_color_box = 0;
+        }
+        if (pbut) checkmouse();
+        if (kbhit()) getch();
+        if (zep_quit_requested && tool != 28) quitquestion();
     }
+    wfreesprites(sprites, 0, SPR_LASTSLOT);
 }
 
 int sprmain() {
     if (!getcwd(origpath, sizeof origpath)) origpath[0] = 0;
     origdisk = dos_getdrive();
-    wsetmode(3);
-    placeholder_startup_detect();
+    spr_reset_state();
+    startup_detect();
     vga256();
+    winitpoly(200);
     mon();
+    for (int i = 0; i < 81; i++) {
+        ans[i] = -1;
+        ad[i] = 0;
+    }
+    for (block& b : sprites) b = nullptr;
     msetbounds(0, 0, 319, 199);
     moff();
+    macro_install_input();
     background = wnewblock(0, 0, 319, 199);
     clipboard = wnewblock(0, 0, 319, 199);
+    mag = 2;
     if (!background || !clipboard) {
         wsetmode(3);
         zep_textprint("\nOut of memory error: Could not allocate the clipboard.\n\n");
@@ -56,14 +162,41 @@ int sprmain() {
     wsetscreen(clipboard);
     wcls(0);
     wnormscreen();
-    placeholder_titlescreen();
-    placeholder_editor_screen();
+    makedissolve(dissolve);
+    titlescreen();
+
+    selectlibrary();
+    wsetscreen(background);
+    getbuttons();
+    filefont = wloadfont("little.wfn");
+    wcls(0);
+    drawscreen();
+    wnormscreen();
+    closelibr();
+    changepalette256();
+
+    selectlibrary();
+    moff();
+    wdissolve(background, dissolve, 0);
+    closelibr();
+    snum = 0;
+    newsprite();
     mon();
     mainloop();
+
     moff();
+    wsetscreen(background);
+    wcls(0);
+    wnormscreen();
+    wdissolve(background, dissolve, 0);
     wfreeblock(background);
     wfreeblock(clipboard);
+    background = clipboard = nullptr;
+    freebuttons();
+    if (filefont) wfreefont(filefont);
+    filefont = nullptr;
     mdeinit();
+    wdeinitpoly();
     wsetmode(3);
     return 0;
 }

@@ -1,0 +1,141 @@
+// Commands on the slot set and the few machine commands of the tool grid.
+#include "editor/sprslots.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "editor/sprdialog.h"
+#include "editor/sprlater.h"
+#include "editor/sprmain.h"
+#include "editor/sprscreen.h"
+#include "toolkit/device/machine.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/video.h"
+#include "toolkit/formats/loadspr.h"
+#include "toolkit/wbutt.h"
+#include "toolkit/wpal.h"
+#include "toolkit/wscreen.h"
+#include "toolkit/wtext.h"
+#include "editor/sprmacro.h"
+
+static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
+static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
+
+void timedmessage(const char* text) {
+    moff();
+    wclip(0, 0, 319, 199);
+    savescreen();
+    messagebox(text);
+    delay(2000);
+    moff();
+    restorescreen();
+    restoremouseshape();
+    while (mouse_visibility() < 0) mon();
+    noclick();
+}
+
+void delete_slot() {
+    if (sprites[snum]) wfreeblock(sprites[snum]);
+    for (int32_t i = snum; i < maxsprite; i++) sprites[i] = sprites[i + 1];
+    sprites[maxsprite] = nullptr;
+}
+
+void insert_slot() {
+    if (sprites[maxsprite]) return;
+    for (int32_t i = maxsprite; i > snum; i--) sprites[i] = sprites[i - 1];
+    sprites[snum] = nullptr;
+}
+
+void cmd_deleteall() {
+    noclick();
+    if (yesno("Delete all sprites?")) {
+        wfreesprites(sprites, 0, SPR_LASTSLOT);
+        snum = 0;
+        moveslider();
+        newsprite();
+    }
+    drawcross();
+}
+
+void cmd_quit() {
+    noclick();
+    tool = yesno("QUIT: Are you sure?") ? 28 : 0;
+}
+
+void cmd_switchbank() {
+    wclip(0, 0, 319, 199);
+    toolbank = int16_t(1 - toolbank);
+    moff();
+    drawtoolicons();
+    mon();
+}
+
+static bool editable(block b) { return b && wgetblockwidth(b) <= 64 && wgetblockheight(b) <= 64; }
+
+void cmd_shrink() {
+    noclick();
+    if (yesno("Shrink current sprite?") && editable(sprites[snum])) {
+        placeholder_shrinkspr(snum);
+        drawsprite();
+    }
+    drawcross();
+    newsprite();
+}
+
+void cmd_trim() {
+    noclick();
+    if (yesno("Trim current sprite?")) {
+        block b = sprites[snum];
+        if (editable(b))
+            placeholder_trimspr(snum);
+        else if (b)
+            timedmessage("Sprite is larger than 64x64!");
+    }
+    drawsprite();
+    drawcross();
+}
+
+void cmd_trimall() {
+    noclick();
+    if (yesno("Trim all sprites?")) {
+        for (int32_t i = 0; i <= maxsprite; i++)
+            if (editable(sprites[i])) placeholder_trimspr(int16_t(i));
+    }
+    drawsprite();
+    drawcross();
+}
+
+void cmd_shell() {
+    moff();
+    savescreen();
+    mdeinit();
+    wsetmode(3);
+    zep_textprint("Type 'EXIT' to return to the Vantor Sprite Editor\n\n");
+    if (spawnlp_shell() == -1) zep_textprint("Error from spawn: %s\n", strerror(errno));
+    vga256();
+    minit();
+    moff();
+    restorescreen();
+    wsetpalette(0, 255, palette);
+    mon();
+    mon();
+}
+
+void cmd_freememory() {
+    moff();
+    savescreen();
+    wbutt(1, 1, 318, 19);
+    wtextcolor(255);
+    wtexttransparent(0);
+    zepprintf(10, 4, nullptr, "Free memory:%luk", (unsigned long)(getmemfree() / 1024));
+    wsound(1300);
+    delay(100);
+    nosound();
+    mon();
+    do readmouse();
+    while (!pbut);
+    moff();
+    restorescreen();
+    mon();
+    noclick();
+}
