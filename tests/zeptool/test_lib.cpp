@@ -74,7 +74,9 @@ TEST(ZeptoolLib, ErrorsAndUsage) {
     for (auto& c : cases) {
         auto r = zeptool(d, c.args);
         EXPECT_EQ(r.status, c.status) << c.args.back();
-        if (c.status) EXPECT_FALSE(r.errors.empty());
+        if (c.status) {
+            EXPECT_FALSE(r.errors.empty());
+        }
     }
 }
 

@@ -223,12 +223,3 @@ uint8_t* lib2buf(const char* name) {
     }
     return buf;
 }
-
-int zep_savefile(const char* name, const uint8_t* data, size_t size) {
-    FILE* f = fopen(name, "wb");
-    if (!f) return 0;
-    bool ok = size == 0 || fwrite(data, 1, size, f) == size;
-    ok = fflush(f) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    return ok ? 1 : 0;
-}

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "toolkit/formats/wsave.h"
+
 struct lib_node {
     char name[13];
     uint32_t pos;   // data offset from the start of the library file
@@ -50,8 +52,6 @@ uint8_t* lib2buf(const char* name);
 // opened or is larger than ZEP_MAX_FILE_BYTES.  Missing members and wrong
 // passwords end the program.
 int zep_loadfile(const char* name, std::vector<uint8_t>& data, bool fatal_missing_library = false);
-// Writes a whole file; 1 on success, 0 on any write or close error.
-int zep_savefile(const char* name, const uint8_t* data, size_t size);
 // Scrambling used by the library builder (the inverse of the reader's pass).
 void lib_scramble(uint8_t* bytes, int n, int32_t seed);
 void lib_descramble(uint8_t* bytes, int n, int32_t seed);
