@@ -232,4 +232,32 @@ TEST(WXorBox, InvertsTheClippedBoxAndUndoesItself) {
     EXPECT_EQ(geom_art(), before);
 }
 
+// Random primitives with coordinates across the whole 16-bit range never
+// touch a pixel outside the clip rectangle.
+TEST(WLineAndBoxes, RandomArgumentsStayInsideTheClip) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> any(-32768, 32767), near(-20, 60);
+    geom_surface s(40, 30, 0);
+    for (int i = 0; i < 2000; i++) {
+        auto c = [&] { return static_cast<int16_t>(i % 2 ? any(rng) : near(rng)); };
+        wnormscreen();
+        wsetscreen(s.b);
+        wcls(0);
+        int16_t cx1 = static_cast<int16_t>(near(rng)), cy1 = static_cast<int16_t>(near(rng));
+        wclip(cx1, cy1, static_cast<int16_t>(near(rng)), static_cast<int16_t>(near(rng)));
+        wsetcolor(1);
+        switch (i % 4) {
+            case 0: wline(c(), c(), c(), c()); break;
+            case 1: wbar(c(), c(), c(), c()); break;
+            case 2: wxorbox(c(), c(), c(), c(), 1); break;
+            case 3: wrectangle(c(), c(), c(), c()); break;
+        }
+        for (int16_t y = 0; y < 30; y++)
+            for (int16_t x = 0; x < 40; x++)
+                if (x < tx || x > bx || y < ty || y > by) {
+                    ASSERT_EQ(wgetpixel(x, y), 0) << i << ": " << x << "," << y;
+                }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "tests/toolkit/geom_surface.h"
@@ -177,6 +178,32 @@ TEST(WResizeColumn, DrawsOnlyRunsWhollyInsideTheClip) {
     const int src[6] = {0, 0, -1, -1, 2, 3};
     for (int16_t i = 0; i < 6; i++) EXPECT_EQ(wgetpixel(7, 2 + i), src[i] < 0 ? 5 : px(b, 0, src[i])) << i;
     wfreeblock(b);
+}
+
+// Random rectangles and clips: nothing outside the clip changes, and no
+// read strays outside the block (the sanitizer build checks that).
+TEST(WResize, RandomArgumentsStayInsideTheClip) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> any(-32768, 32767), near(-30, 70), side(1, 40);
+    geom_surface s(50, 40);
+    for (int i = 0; i < 1500; i++) {
+        block b = numbered(static_cast<int16_t>(side(rng)), static_cast<int16_t>(side(rng)));
+        auto c = [&] { return static_cast<int16_t>(i % 3 == 0 ? any(rng) : near(rng)); };
+        wsetscreen(s.b);
+        wcls(0);
+        wclip(static_cast<int16_t>(near(rng)), static_cast<int16_t>(near(rng)), static_cast<int16_t>(near(rng)),
+              static_cast<int16_t>(near(rng)));
+        if (i % 2)
+            wresize(c(), c(), c(), c(), b, static_cast<int16_t>(i % 4 == 1));
+        else
+            wresize_column(c(), c(), c(), b, static_cast<int16_t>(near(rng)), 0);
+        wfreeblock(b);
+        for (int16_t y = 0; y < 40; y++)
+            for (int16_t x = 0; x < 50; x++)
+                if (x < tx || x > bx || y < ty || y > by) {
+                    ASSERT_EQ(wgetpixel(x, y), 0) << i << ": " << x << "," << y;
+                }
+    }
 }
 
 }  // namespace

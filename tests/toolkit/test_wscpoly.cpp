@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "tests/toolkit/geom_surface.h"
@@ -229,6 +230,41 @@ TEST_F(PolyTest, RotatedTextureCoversTheRotatedSquare) {
     // Area of the diamond: 2 * 28^2 = 1568.
     EXPECT_NEAR(n, 1568, 120);
     EXPECT_NE(wgetpixel(160, 100), 0);
+    wfreeblock(tex);
+}
+
+// Random outlines, offsets, textures and clips: columns stay inside the
+// clip (rows may use the whole surface), and nothing reads or writes outside
+// the surface or the texture (the sanitizer build checks that).
+TEST_F(PolyTest, RandomArgumentsStayInsideTheClipColumns) {
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> any(-32768, 32767), near(-40, 90), count(1, 12);
+    winitpoly(60);
+    geom_surface s(64, 48);
+    block tex = numbered_texture(9, 7);
+    for (int i = 0; i < 1500; i++) {
+        auto c = [&] { return static_cast<int16_t>(i % 3 == 0 ? any(rng) : near(rng)); };
+        std::vector<polypoint> p(static_cast<size_t>(count(rng)));
+        for (polypoint& q : p) q = {c(), c(), static_cast<int16_t>(near(rng) / 8), static_cast<int16_t>(near(rng) / 8)};
+        wsetscreen(s.b);
+        wcls(0);
+        wclip(static_cast<int16_t>(near(rng)), static_cast<int16_t>(near(rng)), static_cast<int16_t>(near(rng)),
+              static_cast<int16_t>(near(rng)));
+        wsetcolor(200);
+        if (i % 2) {
+            scanpoly sp{};
+            wscan_convertpoly(p.data(), static_cast<int16_t>(p.size()), &sp);
+            wdraw_scanpoly(c(), c(), &sp, nullptr);
+            wfree_scanpoly(&sp);
+        } else {
+            wtexturedpoly(p.data(), static_cast<int16_t>(p.size()), c(), c(), tex, static_cast<int16_t>(i % 4 == 2));
+        }
+        for (int16_t y = 0; y < 48; y++)
+            for (int16_t x = 0; x < 64; x++)
+                if (x < tx || x > bx) {
+                    ASSERT_EQ(wgetpixel(x, y), 0) << i << ": " << x << "," << y;
+                }
+    }
     wfreeblock(tex);
 }
 
