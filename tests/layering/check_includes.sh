@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Each layer may include only the layers below it:
+#   host/*            host/ only (SDL headers in host/sdl only)
+#   toolkit surfaces  toolkit/zep5.h, toolkit/wscreen.h
+#   toolkit/device    surfaces, toolkit/device, host/host.h
+#   toolkit/formats   surfaces, toolkit/device, toolkit/formats
+#   toolkit           all of toolkit/, never host/ or editor/
+#   editor            toolkit/ and editor/, never host/ (but main.cpp picks the backend)
+#   tools/zeptool     toolkit/ and tools/zeptool/
+cd "$(dirname "$0")/../.."
+fail=0
+check() {  # folder-glob allowed-regex
+  local files=$1 allowed=$2
+  for f in $files; do
+    [ -f "$f" ] || continue
+    while IFS= read -r inc; do
+      if ! [[ "$inc" =~ $allowed ]]; then
+        echo "$f includes \"$inc\", which its layer may not use"
+        fail=1
+      fi
+    done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$f")
+  done
+}
+surf='^toolkit/(zep5|wscreen)\.h$'
+check "host/*.h host/headless/* host/sdl/*" '^host/'
+check "toolkit/zep5.* toolkit/wscreen.*" "$surf"
+check "toolkit/device/*" "$surf|^toolkit/device/|^host/host\.h$"
+check "toolkit/formats/*" "$surf|^toolkit/device/|^toolkit/formats/"
+check "$(ls toolkit/*.cpp toolkit/*.h | grep -v -E 'toolkit/(zep5|wscreen)\.')" '^toolkit/'
+check "$(ls editor/*.cpp editor/*.h | grep -v editor/main.cpp)" '^(toolkit|editor)/'
+check "editor/main.cpp" '^(toolkit|editor)/|^host/host\.h$'
+check "tools/zeptool/*.cpp tools/zeptool/*.h" '^(toolkit|tools/zeptool)/'
+if grep -rlE '#include <SDL' --include='*.cpp' --include='*.h' host toolkit editor tools data 2>/dev/null | grep -v '^host/sdl/'; then
+  echo "SDL headers outside host/sdl"
+  fail=1
+fi
+exit $fail
