@@ -1,0 +1,141 @@
+#include <vector>
+
+#include "tests/editor/editor_fixture.h"
+
+namespace {
+
+using Screen = EditorTest;
+
+struct magcase {
+    int16_t sx, sy, rx, ry;
+    int32_t mag;
+    int16_t max, may;
+};
+
+TEST_F(Screen, MagnificationFollowsTheLargerSideOfTheRegion) {
+    const magcase cases[] = {
+        {1, 1, 64, 64, 2, 128, 128}, {1, 1, 32, 32, 4, 128, 128}, {1, 1, 3, 3, 42, 126, 126},
+        {1, 1, 43, 43, 2, 86, 86},   {5, 5, 67 - 5, 67 - 5, 2, 116, 116}, {1, 1, 1, 1, 128, 128, 128},
+        {1, 1, 1, 64, 2, 2, 128},    {10, 20, 19, 22, 12, 120, 36},
+    };
+    for (const magcase& c : cases) {
+        sx = c.sx, sy = c.sy, rx = c.rx, ry = c.ry;
+        drawsprite();
+        EXPECT_EQ(mag, c.mag) << c.rx - c.sx + 1 << "x" << c.ry - c.sy + 1;
+        EXPECT_EQ(max, c.max);
+        EXPECT_EQ(may, c.may);
+        // The frame closes the grid one pixel beyond its last cell.
+        EXPECT_EQ(pixel(max + 2, may + 2), 1);
+        if (max + 3 <= 130) {
+            EXPECT_EQ(pixel(max + 3, 1), 0);
+        }
+    }
+}
+
+static uint8_t pattern(int x, int y) { return uint8_t(1 + (x * 7 + y * 13) % 200); }
+
+TEST_F(Screen, ScrollingMovesTheWholeAreaWithWrapAround) {
+    struct region { int16_t sx, sy, rx, ry; };
+    const region regions[] = {{1, 1, 64, 64}, {10, 5, 20, 30}, {3, 3, 3, 9}};
+    for (const region& g : regions) {
+        for (int16_t dir = 1; dir <= 4; dir++) {
+            sx = g.sx, sy = g.sy, rx = g.rx, ry = g.ry;
+            paintview(pattern);
+            drawsprite();
+            std::vector<uint8_t> before(spr, spr + 4096);
+            scrolls(dir);
+            int dx = dir == 3 ? 1 : dir == 4 ? -1 : 0, dy = dir == 1 ? 1 : dir == 2 ? -1 : 0;
+            for (int x = 0; x < 64; x++)
+                for (int y = 0; y < 64; y++)
+                    ASSERT_EQ(spr[x * 64 + y], before[((x + dx + 64) % 64) * 64 + (y + dy + 64) % 64])
+                        << "direction " << dir << " at " << x << "," << y;
+            EXPECT_TRUE(screenmatchesspr()) << "direction " << dir << " region " << g.rx - g.sx + 1;
+        }
+    }
+}
+
+TEST_F(Screen, SixtyFourScrollsReturnTheImage) {
+    paintview(pattern);
+    drawsprite();
+    std::vector<uint8_t> before(spr, spr + 4096);
+    for (int i = 0; i < 64; i++) scrolls(1);
+    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    scrolls(7);  // no such direction
+    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+}
+
+TEST_F(Screen, TheViewFrameNeverReachesSprOrTheUndoSnapshot) {
+    sx = 5, sy = 6, rx = 40, ry = 50;
+    paintview(pattern);
+    drawsprite();
+    drawcross();
+    EXPECT_EQ(pixel(sx + 235, sy + 1), 253);
+    getundo();
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(pixel(sx + 235, sy + 1), 253);  // drawn again after the snapshot
+    for (int x = 0; x < 64; x++)
+        for (int y = 0; y < 64; y++) ASSERT_EQ(undo[4 + y * 64 + x], pattern(x, y));
+    erasecross();
+    EXPECT_TRUE(screenmatchesspr());
+}
+
+TEST_F(Screen, UndoRestoresTheSnapshotAndCanBeRepeated) {
+    paintview(pattern);
+    drawsprite();
+    drawcross();
+    getundo();
+    erasecross();
+    paintview([](int, int) -> uint8_t { return 9; });
+    drawcross();
+    putundo();
+    for (int i = 0; i < 2; i++) {
+        for (int x = 0; x < 64; x++)
+            for (int y = 0; y < 64; y++) ASSERT_EQ(spr[x * 64 + y], pattern(x, y));
+        erasecross();
+        EXPECT_TRUE(screenmatchesspr());
+        drawcross();
+        putundo();
+    }
+}
+
+TEST_F(Screen, PreviewsShowCrossesEmptySlotsAndLargeSprites) {
+    block big = wallocblock(100, 20);
+    memset(big + 4, 7, 2000);
+    sprites[1] = big;
+    snum = 0;
+    newsprite();
+    // Box 1 (slot -1): a cross from corner to corner.
+    EXPECT_EQ(pixel(120, 133), 1);
+    EXPECT_EQ(pixel(183, 197), 1);
+    // Box 2 (slot 0): "EMPTY" written in colour 1 on 0.
+    int ones = 0;
+    for (int x = 188; x < 228; x++)
+        for (int y = 135; y < 143; y++) ones += pixel(x, y) == 1;
+    EXPECT_GT(ones, 20);
+    // Box 3 (slot 1): squeezed into the box, with its size written on it.
+    EXPECT_EQ(pixel(300, 190), 7);
+    EXPECT_EQ(pixel(317 - 1, 197), 7);
+    snum = SPR_LASTSLOT;
+    newsprite();
+    EXPECT_EQ(pixel(252, 133), 1);  // box 3 (slot 2001) crossed
+    EXPECT_EQ(pixel(315, 197), 1);
+}
+
+TEST(Dissolve, TableWalksTheAntiDiagonalsFromTheTopRight) {
+    int16_t t[WDISSOLVE_VALUES];
+    makedissolve(t);
+    EXPECT_EQ(t[0], 256);
+    const int16_t head[] = {15, 0, 14, 0, 15, 1, 13, 0, 14, 1, 15, 2};
+    const int16_t tail[] = {0, 13, 1, 14, 2, 15, 0, 14, 1, 15, 0, 15};
+    for (int i = 0; i < 12; i++) {
+        EXPECT_EQ(t[1 + i], head[i]);
+        EXPECT_EQ(t[WDISSOLVE_VALUES - 12 + i], tail[i]);
+    }
+    bool seen[16][16] = {};
+    for (int i = 0; i < 256; i++) {
+        ASSERT_FALSE(seen[t[1 + 2 * i]][t[2 + 2 * i]]);
+        seen[t[1 + 2 * i]][t[2 + 2 * i]] = true;
+    }
+}
+
+}  // namespace
