@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "toolkit/device/dosdir.h"
@@ -110,6 +111,18 @@ static wfile_entry* linkgroup(wfile_entry* tail, std::vector<wfile_entry*>& grou
     return tail;
 }
 
+// A mask ending in a full stop ("*.") matches the names without an
+// extension, as on the system the masks come from.
+static bool maskmatch(const char* mask, const char* name) {
+    const size_t n = strlen(mask);
+    if (n > 0 && mask[n - 1] == '.') {
+        if (strchr(name, '.')) return false;
+        std::string stem(mask, n - 1);
+        return dos_mask_match(stem.c_str(), name);
+    }
+    return dos_mask_match(mask, name);
+}
+
 void buildlist(const char* mask) {
     freelist();
     head = newentry("", nullptr, 0, 0);
@@ -136,8 +149,8 @@ void buildlist(const char* mask) {
             room--;
         }
     }
-    for (int r = dos_findfirst(mask, 0, &f); r == 0 && room > 0; r = dos_findnext(&f)) {
-        if (f.attrib & DOS_A_SUBDIR) continue;
+    for (int r = dos_findfirst("*", 0, &f); r == 0 && room > 0; r = dos_findnext(&f)) {
+        if ((f.attrib & DOS_A_SUBDIR) || !maskmatch(mask, f.name.c_str())) continue;
         if (wfile_entry* e = newentry(f.name.c_str(), nullptr, f.size, f.attrib)) {
             files.push_back(e);
             room--;
