@@ -1,0 +1,157 @@
+// The editor core driven through its screen: start-up, quitting, storing and
+// saving, loading and fetching, slot commands, the number fields, undo and
+// the first run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/editor_script.h"
+#include "tests/editor/readonly_dir.h"
+
+namespace {
+
+using namespace edscript;
+
+class EditorRun : public ::testing::Test {
+protected:
+    zep_temp_dir dir;
+    bytes pal;
+    void SetUp() override {
+        zep_test_stage_resources(dir.path);
+        configure(dir.path);
+        pal = zep_test_read(dir.file("default.pal"));
+        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
+    }
+    zep_run_result run(const std::string& script) { return zep_test_run_editor(dir.path, script, false); }
+    // Runs the script, saves the set as out.spr and quits.
+    bytes runandsave(const std::string& script) {
+        auto r = run(script + save("out.spr") + quit);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        return zep_test_read(dir.file("out.spr"));
+    }
+    static sprite blank(int w, int h) { return {w, h, bytes(size_t(w * h), 0)}; }
+};
+
+TEST_F(EditorRun, QuitWithOkEndsTheProgramAndCancelKeepsItRunning) {
+    auto r = run(quit);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("ZEP SPRITE EDITOR v5.0"), std::string::npos);
+    r = run(tool(28) + cancel + "frames 5\n");
+    EXPECT_EQ(r.status, 3) << "the editor should still be polling: " << r.errors;
+}
+
+TEST_F(EditorRun, AStoredDrawingIsSavedByteForByte) {
+    // Pencil dots in three colours, then the whole 64x64 area is stored.
+    std::string s = colour(5) + cell(0, 0) + colour(17) + cell(63, 0) + cell(10, 20) + colour(200) + cell(63, 63);
+    bytes out = runandsave(s + store);
+    sprite exp = blank(64, 64);
+    exp.pixels[0] = 5;
+    exp.pixels[63] = 17;
+    exp.pixels[20 * 64 + 10] = 17;
+    exp.pixels[63 * 64 + 63] = 200;
+    EXPECT_EQ(out, spritefile(pal, {{0, exp}}));
+}
+
+TEST_F(EditorRun, AFetchedSpriteCanBeStoredElsewhere) {
+    sprite s{10, 8, bytes(80)};
+    for (int i = 0; i < 80; i++) s.pixels[size_t(i)] = uint8_t(i + 1);
+    sprite wide = blank(70, 3);
+    zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, s}, {3, wide}}));
+    // Fetch slot 0, store it into slot 1; the 70-wide sprite in slot 3 cannot
+    // be fetched and leaves the edit area as it was, so slot 4 gets slot 0 too.
+    bytes out = runandsave(load("in.spr") + fetch + nextslot + store + slot(3) + fetch + "wait 2500\n" +
+                           nextslot + store);
+    EXPECT_EQ(out, spritefile(pal, {{0, s}, {1, s}, {3, wide}, {4, s}}));
+}
+
+TEST_F(EditorRun, DeleteAndInsertMoveTheSlots) {
+    set in;
+    for (int n : {4, 5, 6, 1999, 2000}) in.push_back({n, sprite{1, 1, {uint8_t(n % 200 + 1)}}});
+    zep_test_write(dir.file("in.spr"), spritefile(pal, in));
+    auto one = [](int n) { return sprite{1, 1, {uint8_t(n % 200 + 1)}}; };
+    struct slotcase {
+        std::string script;
+        set expected;
+    };
+    const slotcase cases[] = {
+        {slot(5) + tool(19), {{4, one(4)}, {5, one(6)}, {1998, one(1999)}, {1999, one(2000)}}},
+        {slot(2000) + tool(19), {{4, one(4)}, {5, one(5)}, {6, one(6)}, {1999, one(1999)}}},
+        // Slot 2000 is taken: inserting does nothing.
+        {slot(5) + tool(20), in},
+        {slot(2000) + tool(19) + slot(5) + tool(20), {{4, one(4)}, {6, one(5)}, {7, one(6)}, {2000, one(1999)}}},
+    };
+    for (const slotcase& c : cases) {
+        EXPECT_EQ(runandsave(load("in.spr") + c.script), spritefile(pal, c.expected)) << c.script;
+    }
+}
+
+TEST_F(EditorRun, NumberFieldsLimitWhatIsTyped) {
+    // Width 0 gives one column, 99 gives 64; slot 9999 selects slot 2000.
+    bytes out = runandsave(width("0") + store + nextslot + width("99") + store + slot(9999) + store);
+    EXPECT_EQ(out, spritefile(pal, {{0, blank(1, 64)}, {1, blank(64, 64)}, {2000, blank(64, 64)}}));
+}
+
+TEST_F(EditorRun, NextSlotRepeatsWhileTheRightButtonIsHeld) {
+    // A left click steps once; holding the right button runs up to 2000 and stays.
+    bytes out = runandsave(nextslot + store + "move 310 124\npress right\nframes 30000\nrelease right\nframes 2\n" + store);
+    EXPECT_EQ(out, spritefile(pal, {{1, blank(64, 64)}, {2000, blank(64, 64)}}));
+    out = runandsave("move 310 124\npress right\nframes 40\nrelease right\nframes 2\n" + store);
+    ASSERT_GT(out.size(), 785u);
+    int last = out[783] | out[784] << 8;
+    EXPECT_GT(last, 3) << "the slot should advance on every pass";
+    EXPECT_LT(last, 2000);
+}
+
+TEST_F(EditorRun, UndoTakesBackTheStrokesSinceTheToolWasChosen) {
+    std::string s = cell(1, 1) + tool(0) + cell(2, 2) + cell(3, 3) + tool(25) + store;
+    sprite exp = blank(64, 64);
+    exp.pixels[1 * 64 + 1] = 1;  // drawn before the pencil was chosen again
+    EXPECT_EQ(runandsave(s), spritefile(pal, {{0, exp}}));
+}
+
+TEST_F(EditorRun, AFailedSaveKeepsTheOldFileAndItsBackup) {
+    std::filesystem::create_directory(dir.file("ro"));
+    const bytes old = spritefile(pal, {{0, blank(2, 2)}}), oldbackup = {1, 2, 3};
+    zep_test_write(dir.file("ro/HERO.SPR"), old);
+    zep_test_write(dir.file("ro/HERO.SPB"), oldbackup);
+    zep_run_result r;
+    {
+        readonly_dir ro(dir.file("ro"));
+        if (!ro.works()) GTEST_SKIP() << "cannot make a read-only directory here";
+        r = run(cell(5, 5) + store + save("ro/HERO.SPR") + "wait 2500\nshot failed.png\n" + quit);
+    }
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(zep_test_read(dir.file("ro/HERO.SPR")), old);
+    EXPECT_EQ(zep_test_read(dir.file("ro/HERO.SPB")), oldbackup);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("ro")), {}), 2);
+}
+
+TEST_F(EditorRun, SavingOverAFileKeepsABackup) {
+    const bytes old = spritefile(pal, {{0, blank(2, 2)}});
+    zep_test_write(dir.file("out.spr"), old);
+    runandsave(cell(0, 0) + store);
+    EXPECT_EQ(zep_test_read(dir.file("out.SPB")), old);
+}
+
+TEST_F(EditorRun, LoadingAMissingOrForeignFileKeepsTheSprites) {
+    zep_test_write(dir.file("junk.spr"), bytes(100, 7));
+    bytes out = runandsave(cell(0, 0) + store + load("nothere.spr") + "wait 2500\n" + load("junk.spr") + "wait 2500\n");
+    sprite exp = blank(64, 64);
+    exp.pixels[0] = 1;
+    EXPECT_EQ(out, spritefile(pal, {{0, exp}}));
+}
+
+TEST(EditorFirstRun, WritesTheDefaultConfigurationAndEnds) {
+    zep_temp_dir dir;
+    auto r = zep_test_run_editor(dir.path, "frames 2\nkey a\nframes 5\nclick 278 184\n");
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_EQ(zep_test_read(dir.file("tilepad.cfg")), (bytes{0, 0, 1, 0, 1, 0}));
+    EXPECT_NE(r.output.find("run the\nprogram again"), std::string::npos) << r.output;
+    // Toggled switches are kept: sound off, then SAVE CONFIG.
+    zep_temp_dir d2;
+    r = zep_test_run_editor(d2.path, "key a\nframes 5\nclick 136 102\nclick 60 184\n");
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_EQ(zep_test_read(d2.file("tilepad.cfg")), (bytes{0, 0, 0, 0, 1, 0}));
+}
+
+}  // namespace
