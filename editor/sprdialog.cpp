@@ -2,6 +2,7 @@
 #include "editor/sprdialog.h"
 
 #include "editor/sprmacro.h"
+#include "editor/sprmain.h"
 #include "editor/sprsetup.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -9,10 +10,6 @@
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
-
-// TODO(core): take background from the start-up module's header once it
-// exports it; until then a weak stand-in keeps the editor linking.
-[[gnu::weak]] block background = nullptr;
 
 // Three small letters Z running from the top-left down to the right.
 const uint16_t busycursor[32] = {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "editor/sprdialog.h"
+#include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -15,10 +16,6 @@
 #include "toolkit/winput.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
-
-// TODO(core): take background from the start-up module's header once it
-// exports it (the stand-in lives in sprdialog.cpp).
-extern block background;
 
 int16_t px = 0, py = 0, pbut = 0;
 int16_t macrostate = 0;
