@@ -59,7 +59,7 @@ int16_t sprites_decode(const uint8_t* data, size_t size, uint8_t* palette, block
             continue;
         }
         // A record cut short keeps what it holds; the missing pixels are 0.
-        r.bytes(wblockpixels(b), count);
+        zep_copy_available(r, wblockpixels(b), count);
         sprites[n] = b;
         if (r.failed) break;
     }

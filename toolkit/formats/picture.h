@@ -8,3 +8,18 @@
 inline bool zep_picture_size_ok(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= ZEP_MAX_PICTURE_SIDE && height <= ZEP_MAX_PICTURE_SIDE;
 }
+
+#include <cstring>
+#include "toolkit/formats/bytes.h"
+
+// Copies up to n bytes into dst, which the caller has already cleared, and
+// returns how many there were.  Unlike byte_reader::bytes it does not touch
+// the part of dst the data does not reach, so a huge picture announced by a
+// tiny file costs no more than the file.
+inline size_t zep_copy_available(byte_reader& r, uint8_t* dst, size_t n) {
+    size_t k = r.remaining() < n ? r.remaining() : n;
+    if (k) memcpy(dst, r.here(), k);
+    r.skip(k);
+    if (k < n) r.failed = true;
+    return k;
+}

@@ -20,7 +20,7 @@ block blk_decode(const uint8_t* data, size_t size) {
     block b = wallocblock(w, h);
     if (!b) return nullptr;
     // A file cut short leaves the missing pixels 0.
-    r.bytes(wblockpixels(b), count);
+    zep_copy_available(r, wblockpixels(b), count);
     return b;
 }
 

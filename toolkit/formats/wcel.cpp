@@ -23,7 +23,7 @@ block cel_decode(const uint8_t* data, size_t size, uint8_t* palette) {
     uint8_t pal[768];
     r.bytes(pal, sizeof pal);
     for (int i = 0; i < 768; i++) palette[i] = pal[i] > 63 ? 63 : pal[i];
-    r.bytes(wblockpixels(b), size_t(w) * h);
+    zep_copy_available(r, wblockpixels(b), size_t(w) * h);
     return b;
 }
 

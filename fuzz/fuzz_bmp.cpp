@@ -1,0 +1,20 @@
+// Fuzzes the BMP reader.
+#include "fuzz/fuzz_common.h"
+#include "toolkit/formats/wbmp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    uint8_t pal[768] = {}, pal2[768];
+    block b = bmp_decode(data, size, pal);
+    if (!b) return 0;
+    if (fuzz_pixels(b) <= FUZZ_ROUNDTRIP_PIXELS) {
+        fuzz_palette_6bit(pal);
+        byte_writer w;
+        bmp_encode(w, b, pal);
+        block c = bmp_decode(w.out.data(), w.size(), pal2);
+        fuzz_same_block(b, c);
+        FUZZ_CHECK(memcmp(pal, pal2, 768) == 0);
+        wfreeblock(c);
+    }
+    wfreeblock(b);
+    return 0;
+}
