@@ -156,7 +156,9 @@ void wdissolve(block source, const int16_t* pattern, int16_t speed) {
                 abuf[y * w + x] = src[y * sw + x];
             }
         }
-        if (onscreen) wretrace();
+        // Each timed step is shown; an untimed dissolve shows every fourth
+        // step, so the full sweep takes 64 frames, as long as a fade.
+        if (onscreen && (speed > 0 || k % 4 == 3 || k == n - 1)) wretrace();
     }
 }
 

@@ -312,7 +312,7 @@ TEST_F(WPal, DissolveCoversEveryPixelWithinTheClip) {
     const uint64_t shown0 = headless_log().presents;
     wdissolve(src, d.data(), 0);
     EXPECT_EQ(0, memcmp(zep_screen, wblockpixels(src), 64000));
-    EXPECT_EQ(headless_log().presents - shown0, 256u);  // every step shown
+    EXPECT_EQ(headless_log().presents - shown0, 64u);  // a sweep of 64 frames, every fourth step shown
     zep_test_headless_stop();
 
     // Within a narrower clip rectangle only that rectangle changes.
