@@ -118,12 +118,39 @@ TEST_F(EditorRun, AFailedSaveKeepsTheOldFileAndItsBackup) {
     {
         readonly_dir ro(dir.file("ro"));
         if (!ro.works()) GTEST_SKIP() << "cannot make a read-only directory here";
-        r = run(cell(5, 5) + store + save("ro/HERO.SPR") + "wait 2500\nshot failed.png\n" + quit);
+        r = run(cell(5, 5) + store + save("ro/HERO.SPR") + quit);
     }
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(zep_test_read(dir.file("ro/HERO.SPR")), old);
     EXPECT_EQ(zep_test_read(dir.file("ro/HERO.SPB")), oldbackup);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("ro")), {}), 2);
+}
+
+TEST_F(EditorRun, PencilAndSprayPaintWhileTheButtonIsHeld) {
+    // The pencil follows the pointer while the button stays down.
+    std::string pencil = "move 10 10\npress left\nframes 2\nmove 20 10\nframes 2\nmove 30 12\nframes 2\nrelease left\nframes 2\n";
+    sprite exp = blank(64, 64);
+    exp.pixels[4 * 64 + 4] = exp.pixels[4 * 64 + 9] = exp.pixels[5 * 64 + 14] = 1;
+    EXPECT_EQ(runandsave(pencil + store), spritefile(pal, {{0, exp}}));
+
+    // The spray keeps adding dots around the cell, paced by the display.
+    auto sprayed = [&](int frames) {
+        bytes out = runandsave(tool(10) + "move 42 42\npress left\nframes " + std::to_string(frames) +
+                               "\nrelease left\nframes 2\n" + store);
+        int dots = 0, outside = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++)
+                if (out.size() == 785 + 6 + 4096 && out[791 + size_t(y * 64 + x)]) {
+                    dots++;
+                    outside += x < 17 || x > 22 || y < 17 || y > 22;
+                }
+        EXPECT_EQ(outside, 0);
+        return dots;
+    };
+    int brief = sprayed(2), held = sprayed(140);
+    EXPECT_GE(brief, 1);
+    EXPECT_LE(brief, 4);
+    EXPECT_GE(held, 15) << "about two seconds of spraying";
 }
 
 TEST_F(EditorRun, SavingOverAFileKeepsABackup) {
