@@ -211,7 +211,6 @@ int gen_title(const std::string& title, const std::string& icons, const std::str
     draw(cv, *slime, 246, GROUND - slime->height * 3 + 3, 3);
     draw(cv, *heart, 228, 92, 2);
     draw(cv, *heart, 296, 84, 2);
-    draw(cv, *heart, 296, BAR + 8, 1);
 
     block b = wallocblock(W, H);
     memcpy(wblockpixels(b), cv.px, sizeof cv.px);
