@@ -7,4 +7,14 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh" run
 cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
 ninja -C "$top/build" zepsprite zeptool all >/dev/null
-exec "$top/build/editor/zepsprite"
+# The first run in a directory only sets the editor up: it writes
+# "tilepad.cfg" and ends asking to be started again, so it is started again.
+if [ -e tilepad.cfg ]; then
+    exec "$top/build/editor/zepsprite"
+fi
+status=0
+"$top/build/editor/zepsprite" || status=$?
+if [ "$status" -eq 1 ] && [ -e tilepad.cfg ]; then
+    exec "$top/build/editor/zepsprite"
+fi
+exit "$status"
