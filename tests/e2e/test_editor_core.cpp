@@ -38,6 +38,27 @@ TEST_F(EditorRun, QuitWithOkEndsTheProgramAndCancelKeepsItRunning) {
     EXPECT_NE(r.output.find("ZEP SPRITE EDITOR v5.0"), std::string::npos);
     r = run(tool(28) + cancel + "frames 5\n");
     EXPECT_EQ(r.status, 3) << "the editor should still be polling: " << r.errors;
+    // Closing the window asks the same question.
+    r = run("quit\nframes 2\n" + cancel + "frames 5\n");
+    EXPECT_EQ(r.status, 3) << r.errors;
+    r = run("quit\nframes 2\n" + ok);
+    EXPECT_EQ(r.status, 0) << r.errors;
+}
+
+TEST_F(EditorRun, ColourControlsAndViewCornersShapeWhatIsStored) {
+    std::string s = cell(6, 10) +                        // colour 1
+                    "click 164 110\n" + cell(7, 10) +     // extra colour box 2
+                    "click 58 180\n" + "click 18 22 right\n" +  // swapped: the right button has 2
+                    "click 30 134 right\n" + "click 20 22 right\n" +  // palette colour 9 on the right
+                    "click 250 40 right\n" + store +      // bottom-right corner to (15,39)
+                    "click 250 73\n" + "click 240 10 right\n" + nextslot + store;  // top-left to (5,9)
+    sprite a = blank(15, 39), b = blank(11, 31);
+    const uint8_t dots[] = {1, 2, 2, 9};
+    for (int i = 0; i < 4; i++) {
+        a.pixels[size_t(10 * 15 + 6 + i)] = dots[i];
+        b.pixels[size_t(2 * 11 + 2 + i)] = dots[i];
+    }
+    EXPECT_EQ(runandsave(s), spritefile(pal, {{0, a}, {1, b}}));
 }
 
 TEST_F(EditorRun, AStoredDrawingIsSavedByteForByte) {
