@@ -189,6 +189,18 @@ TEST_F(EditorRun, LoadingAMissingOrForeignFileKeepsTheSprites) {
     EXPECT_EQ(out, spritefile(pal, {{0, exp}}));
 }
 
+TEST_F(EditorRun, LoadedPalettesGetTheInterfaceGreysUnlessTheColourLockIsOn) {
+    bytes dark = pal;
+    for (int i = 253 * 3; i < 768; i++) dark[size_t(i)] = 7;
+    zep_test_write(dir.file("in.spr"), spritefile(dark, {{0, blank(1, 1)}}));
+    bytes greys = dark;
+    const uint8_t g[] = {60, 60, 60, 45, 45, 45, 30, 30, 30};
+    std::copy(g, g + 9, greys.begin() + 253 * 3);
+    EXPECT_EQ(runandsave(load("in.spr")), spritefile(greys, {{0, blank(1, 1)}}));
+    configure(dir.path, {1, 0, 1, 0, 1, 0});
+    EXPECT_EQ(runandsave(load("in.spr")), spritefile(dark, {{0, blank(1, 1)}}));
+}
+
 TEST(EditorFirstRun, WritesTheDefaultConfigurationAndEnds) {
     zep_temp_dir dir;
     auto r = zep_test_run_editor(dir.path, "frames 2\nkey a\nframes 5\nclick 278 184\n");
