@@ -20,6 +20,7 @@
 #include "toolkit/device/dosdir.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/video.h"
+#include "toolkit/formats/libr.h"
 #include "toolkit/winput.h"
 #include "toolkit/wscreen.h"
 
@@ -463,8 +464,18 @@ TEST_F(WFileSel, ScreenshotOverARealDirectory) {
     touch(work + "/monsters.spr", 98304);
     touch(work + "/tiles_for_the_second_level.spr", 4100);
     touch(work + "/notes.txt", 12);
+    // The editor's own font when the build has made it.
     small_font small;
     filefont = small.font;
+    wfont little = nullptr;
+    const std::string lib = std::string(ZEP_BUILD_DIR) + "/editor/zize.dat";
+    if (fs::exists(lib)) {
+        setlib(lib.c_str());
+        setpassword("");
+        little = wloadfont("little.wfn");
+        closelibr();
+        if (little) filefont = little;
+    }
     const std::string dir = std::string(ZEP_BUILD_DIR) + "/shots";
     fs::create_directories(dir);
     // Highlight a row, then take the picture from inside the dialog.
@@ -479,6 +490,7 @@ TEST_F(WFileSel, ScreenshotOverARealDirectory) {
                                "\nframes 2\nframes 2\n" + CANCEL;
     run(script);
     EXPECT_TRUE(fs::exists(dir + "/wfilesel.png"));
+    if (little) wfreefont(little);
 }
 
 }  // namespace
