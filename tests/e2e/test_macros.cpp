@@ -1,0 +1,54 @@
+// Mouse macros end to end: a macro recorded and saved in one run of the
+// editor, loaded and replayed in another, leaves the same sprite file.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/editor_script.h"
+
+namespace {
+
+using namespace edscript;
+
+TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
+    zep_temp_dir rec, play;
+    for (const zep_temp_dir* d : {&rec, &play}) {
+        zep_test_stage_resources(d->path);
+        configure(d->path);
+    }
+    // Tool buttons 48-52 are on the second bank; 29 and 59 switch banks.
+    const std::string edits = tool(59) + tool(0) + colour(5) + cell(3, 3) + cell(10, 10) + colour(40) +
+                              cell(20, 5) + store + nextslot + colour(7) + cell(1, 1) + cell(63, 63) + store +
+                              tool(29);
+    auto r = zep_test_run_editor(rec.path, tool(29) + tool(48) + edits + tool(49) + tool(52) +
+                                                   "type m.smc\nkey enter\n" + tool(59) + save("a.spr") + quit,
+                                 false);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const bytes macro = zep_test_read(rec.file("m.smc"));
+    ASSERT_GE(macro.size(), 12u);
+    EXPECT_EQ(macro.size() % 6, 0u);
+    EXPECT_EQ(bytes(macro.end() - 6, macro.end()), bytes(6, 0xFF));
+    EXPECT_EQ(zep_test_read(rec.file("sprmacro.tmp")), macro);
+    const bytes recorded = zep_test_read(rec.file("a.spr"));
+
+    zep_test_write(play.file("m.smc"), macro);
+    r = zep_test_run_editor(play.path, tool(29) + tool(51) + "type m.smc\nkey enter\n" + tool(50) +
+                                           "wait 20000\n" + tool(59) + save("b.spr") + quit,
+                            false);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(zep_test_read(play.file("sprmacro.tmp")), macro);
+    const bytes replayed = zep_test_read(play.file("b.spr"));
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(replayed, recorded);
+
+    // The drawing really is in the file: slot 0 and slot 1 hold sprites.
+    const bytes pal = zep_test_read(rec.file("default.pal"));
+    sprite s0{64, 64, bytes(64 * 64, 0)}, s1{64, 64, bytes(64 * 64, 0)};
+    s0.pixels[3 * 64 + 3] = 5;
+    s0.pixels[10 * 64 + 10] = 5;
+    s0.pixels[5 * 64 + 20] = 40;
+    s1 = s0;
+    s1.pixels[1 * 64 + 1] = 7;
+    s1.pixels[63 * 64 + 63] = 7;
+    EXPECT_EQ(recorded, spritefile(pal, {{0, s0}, {1, s1}}));
+}
+
+}  // namespace
