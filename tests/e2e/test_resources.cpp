@@ -145,7 +145,8 @@ TEST(Resources, TitlePictureLeavesALightBarForTheBlackTextLines) {
 
     // With ZEP_SHOTS set, the title screen as the editor shows it goes there.
     if (const char* dir = getenv("ZEP_SHOTS")) {
-        wnormscreen();
+        zep_test_headless("");
+        vga256();
         wputblock(0, 0, title, 0);
         memcpy(zep_display_palette, pal, WPAL_BYTES);
         wtextcolor(0);
@@ -153,6 +154,7 @@ TEST(Resources, TitlePictureLeavesALightBarForTheBlackTextLines) {
         wouttextxy(30, 180, nullptr, "ZEP Sprite Editor 5.0");
         wouttextxy(30, 190, nullptr, "By the zepsprite developers");
         EXPECT_TRUE(zep_test_save_png(std::string(dir) + "/title.png"));
+        zep_test_headless_stop();
     }
     wfreeblock(title);
 }
