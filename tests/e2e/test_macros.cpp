@@ -1,8 +1,10 @@
 // Mouse macros end to end: a macro recorded and saved in one run of the
-// editor, loaded and replayed in another, leaves the same sprite file.
+// editor, loaded and replayed in another, leaves the same sprite file.  The
+// macro drives the main loop, the file selector and the slot commands.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/editor_script.h"
+#include "toolkit/device/dosdir.h"
 
 namespace {
 
@@ -10,12 +12,18 @@ using namespace edscript;
 
 TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     zep_temp_dir rec, play;
+    const sprite small{2, 2, {1, 2, 3, 4}};
     for (const zep_temp_dir* d : {&rec, &play}) {
         zep_test_stage_resources(d->path);
         configure(d->path);
+        zep_test_write(d->file("in.spr"), spritefile(zep_test_read(d->file("default.pal")), {{5, small}}));
     }
+    // The recording loads in.spr by clicking its row in the file selector
+    // (after the drives and ".."), so the replay drives the selector too.
+    const int row = int(dos_drives().size()) + 1;
+    const std::string pick = tool(26) + "click 100 " + std::to_string(10 + 45 + 7 * row) + "\n";
     // Tool buttons 48-52 are on the second bank; 29 and 59 switch banks.
-    const std::string edits = tool(59) + tool(0) + colour(5) + cell(3, 3) + cell(10, 10) + colour(40) +
+    const std::string edits = tool(59) + pick + tool(0) + colour(5) + cell(3, 3) + cell(10, 10) + colour(40) +
                               cell(20, 5) + store + nextslot + colour(7) + cell(1, 1) + cell(63, 63) + store +
                               tool(29);
     auto r = zep_test_run_editor(rec.path, tool(29) + tool(48) + edits + tool(49) + tool(52) +
@@ -48,7 +56,7 @@ TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     s1 = s0;
     s1.pixels[1 * 64 + 1] = 7;
     s1.pixels[63 * 64 + 63] = 7;
-    EXPECT_EQ(recorded, spritefile(pal, {{0, s0}, {1, s1}}));
+    EXPECT_EQ(recorded, spritefile(pal, {{0, s0}, {1, s1}, {5, small}}));
 }
 
 }  // namespace
