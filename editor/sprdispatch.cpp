@@ -8,12 +8,15 @@
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
 #include "editor/sprfiles.h"
+#include "editor/sprgrid.h"
 #include "editor/sprlater.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
+#include "editor/sprpics.h"
 #include "editor/sprscreen.h"
 #include "editor/sprsetup.h"
 #include "editor/sprslots.h"
+#include "editor/sprtext.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/wbutt.h"
@@ -322,11 +325,11 @@ void runtool(int16_t previous) {
     case 19: delete_slot(); newsprite(); break;
     case 20: insert_slot(); newsprite(); break;
     case 21:
-        savedrun(placeholder_textoptions);
+        savedrun(textoptions);
         newsprite();
         restore = false;
         break;
-    case 22: placeholder_loadsavepic(); break;
+    case 22: loadsavepic(); break;
     case 23: cmd_deleteall(); break;
     case 24: placeholder_clearpage(); break;
     case 25: putundo(); break;
@@ -346,7 +349,7 @@ void runtool(int16_t previous) {
     case 38:
         savedrun(tool == 36 ? placeholder_copysprites
                  : tool == 37 ? placeholder_mouseshapemenu
-                              : placeholder_sprgrid);
+                              : sprgrid);
         newsprite();
         restore = tool != 36;
         break;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/sprdialog.h"
+#include "editor/sprfont.h"
 #include "editor/sprlater.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -252,7 +253,7 @@ void cmd_makefont() {
     mon();
     fname = wfilesel("wfn", "Save a font file", 60, 10, background);
     if (fname) {
-        placeholder_create_font(fname);
+        create_font(fname);
         free(fname);
         fname = nullptr;
     }

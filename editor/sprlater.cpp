@@ -37,14 +37,10 @@ void placeholder_resizespr(int16_t) {}
 void placeholder_getspr() {}
 void placeholder_putspr() {}
 void placeholder_wputlast() {}
-void placeholder_loadsavepic() {}
-void placeholder_sprgrid() {}
-void placeholder_textoptions() {}
 void placeholder_copysprites() {}
 void placeholder_mouseshapemenu() {}
 void placeholder_anifiles() {}
 void placeholder_anspr() {}
-void placeholder_create_font(const char*) {}
 void placeholder_onlinehelp() {}
 void placeholder_editcol() {}
 void placeholder_remap_sprites() {}

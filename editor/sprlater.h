@@ -31,16 +31,12 @@ void placeholder_resizespr(int16_t what);
 void placeholder_getspr();
 void placeholder_putspr();
 void placeholder_wputlast();
-void placeholder_loadsavepic();
-void placeholder_sprgrid();
-void placeholder_textoptions();
 
 // Copying, cursor designer, animation, fonts, help, palette.
 void placeholder_copysprites();
 void placeholder_mouseshapemenu();
 void placeholder_anifiles();
 void placeholder_anspr();
-void placeholder_create_font(const char* name);
 void placeholder_onlinehelp();
 void placeholder_editcol();
 void placeholder_remap_sprites();

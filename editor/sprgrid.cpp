@@ -1,0 +1,155 @@
+// The grid grab dialog, the grid view and the grab.
+#include "editor/sprgrid.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/sprmacro.h"
+#include "editor/sprmain.h"
+#include "editor/sprscreen.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/wbutt.h"
+#include "toolkit/wline.h"
+#include "toolkit/wscreen.h"
+#include "toolkit/wstring.h"
+#include "toolkit/wtext.h"
+
+int32_t gridvars[GRID_VARS] = {16, 16, 20, 12, 1, 1, 0, 0};
+const char numbers[] = "0123456789";
+
+static const char* const labels[GRID_VARS] = {
+    "        Grid Width:", "       Grid Height:", " Number of columns:", "    Number of rows:",
+    "Horizontal Spacing:", "  Vertical spacing:", "  Offset from left:", "   Offset from top:",
+};
+
+static void textstate() {
+    wtextcolor(255);
+    wtextbackground(254);
+    wtexttransparent(2);
+}
+
+static void valuebox(int k) {
+    const int16_t y = int16_t(44 + 11 * k);
+    wbutt(200, y, 233, int16_t(y + 9));
+}
+
+static void printvalue(int k) {
+    textstate();
+    zepprintf(210, int16_t(45 + 11 * k), nullptr, "%i", int(gridvars[k]));
+}
+
+void gridmenu() {
+    moff();
+    wclip(0, 0, 319, 199);
+    wbutt(20, 20, 300, 180);
+    textstate();
+    wouttextxy(120, 22, nullptr, "Grid Grab");
+    for (int k = 0; k < GRID_VARS; k++) wouttextxy(30, int16_t(44 + 11 * k), nullptr, labels[k]);
+    wbutt(35, 150, 115, 175);
+    wbutt(120, 150, 200, 175);
+    wbutt(205, 150, 285, 175);
+    textstate();
+    wouttextxy(59, 159, nullptr, "View");
+    wouttextxy(144, 159, nullptr, "Grab");
+    wouttextxy(229, 159, nullptr, "Exit");
+    for (int k = 0; k < GRID_VARS; k++) {
+        valuebox(k);
+        printvalue(k);
+    }
+    mon();
+}
+
+void performgrid(int16_t mode) {
+    wsetcolor(1);
+    const int32_t w = gridvars[0], h = gridvars[1], cols = gridvars[2], rows = gridvars[3];
+    const int32_t stepx = w + gridvars[4] - 1, stepy = h + gridvars[5] - 1;
+    int32_t slot = snum;
+    for (int32_t r = 0; r < rows; r++) {
+        const int32_t y = gridvars[7] + r * stepy;
+        for (int32_t q = 0; q < cols; q++) {
+            const int32_t x = gridvars[6] + q * stepx;
+            // A cell without width or height holds nothing to show or cut.
+            const bool empty = w <= 0 || h <= 0;
+            if (mode == 1 && !empty) {
+                wrectangle(int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1));
+            } else if (mode == 2) {
+                if (!empty && x >= 0 && y >= 0 && x + w - 1 < 320 && y + h - 1 < 200) {
+                    block b = wnewblock(int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1));
+                    // Out of memory: the slot keeps its sprite.
+                    if (b) {
+                        if (sprites[slot]) wfreeblock(sprites[slot]);
+                        sprites[slot] = b;
+                    }
+                }
+                if (slot < SPR_LASTSLOT) slot++;
+            }
+        }
+    }
+}
+
+// Waits until no button is down, through the input event.
+static void waitrelease() {
+    do readmouse();
+    while (pbut && !zep_quit_requested);
+}
+
+static void editvalue(int k) {
+    moff();
+    valuebox(k);
+    char text[8];
+    snprintf(text, sizeof text, "%i", int(gridvars[k]));
+    textstate();
+    wstring(210, int16_t(45 + 11 * k), text, numbers, 2);
+    int32_t v = atoi(text);
+    if (v < 0) v = 0;
+    if (k <= 1 && v > 64) v = 64;
+    gridvars[k] = v;
+    valuebox(k);
+    printvalue(k);
+    mon();
+}
+
+static void showpage() {
+    wclip(0, 0, 319, 199);
+    wputblock(0, 0, clipboard, 0);
+}
+
+static void backtodialog() {
+    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    gridmenu();
+}
+
+void sprgrid() {
+    gridmenu();
+    waitrelease();
+    mon();
+    bool done = false;
+    while (!done) {
+        readmouse();
+        if (zep_quit_requested) break;
+        if (!(pbut & 1)) continue;
+        for (int k = 0; k < GRID_VARS; k++)
+            if (hitbutton(201, int16_t(45 + 11 * k), 232, int16_t(52 + 11 * k))) editvalue(k);
+        if (hitbutton(36, 151, 114, 174)) {
+            moff();
+            showpage();
+            performgrid(1);
+            waitrelease();
+            do readmouse();
+            while (!(pbut & 1) && !zep_quit_requested);
+            waitrelease();
+            backtodialog();
+            mon();
+        } else if (hitbutton(121, 151, 199, 174)) {
+            moff();
+            showpage();
+            performgrid(2);
+            backtodialog();
+            mon();
+            waitrelease();
+        } else if (hitbutton(206, 151, 284, 174)) {
+            done = true;
+        }
+    }
+}

@@ -1,0 +1,150 @@
+// The text menu and typing onto the picture page.
+#include "editor/sprtext.h"
+
+#include <cstdlib>
+
+#include "editor/sprmacro.h"
+#include "editor/sprmain.h"
+#include "editor/sprscreen.h"
+#include "toolkit/device/machine.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/wbutt.h"
+#include "toolkit/wfile.h"
+#include "toolkit/wscreen.h"
+
+wfont textfont = nullptr;
+
+void redraws() {
+    moff();
+    wclip(0, 0, 319, 199);
+    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    wbutt(75, 70, 245, 150);
+    wbutt(90, 90, 230, 100);
+    wbutt(90, 105, 230, 115);
+    wbutt(90, 120, 230, 130);
+    wbutt(90, 135, 230, 145);
+    wtextcolor(253);
+    wtextbackground(254);
+    wtexttransparent(2);
+    wouttextxy(110, 76, nullptr, "  Text Menu");
+    wouttextxy(110, 92, nullptr, "  Load Font");
+    wouttextxy(115, 107, nullptr, "Default Font");
+    wouttextxy(119, 122, nullptr, " Type Text");
+    wouttextxy(119, 137, nullptr, "   Exit");
+    msetbounds(75, 50, 245, 150);
+    mon();
+}
+
+// Line advance of a line without characters: the tallest glyph of the font.
+static int16_t fontheight() {
+    if (!textfont) return 8;
+    char all[WFONT_CHARS];
+    for (int i = 1; i < WFONT_CHARS; i++) all[i - 1] = char(i);
+    all[WFONT_CHARS - 1] = 0;
+    return wgettextheight(all, textfont);
+}
+
+void typein() {
+    struct typed {
+        int16_t w, h;
+    };
+    typed line[TEXT_LINE_CHARS];
+    int n = 0;
+    const int16_t startx = px;
+    int16_t x = px, y = py;
+    wclip(0, 0, 319, 199);
+    for (;;) {
+        xc = x;
+        yc = y;
+        wsetcolor(uint8_t(fore));
+        while (!kbhit() && !zep_quit_requested) wflashcursor();
+        if (zep_quit_requested) return;
+        int key = getch();
+        // Keys without a character (arrows, function keys) type nothing.
+        if (key == 0) {
+            getch();
+            continue;
+        }
+        if (key == 27) return;
+        if (key == 8) {
+            if (n == 0) continue;
+            const typed& c = line[--n];
+            x = int16_t(x - c.w);
+            wcopyscreen(x, y, int16_t(x + c.w), int16_t(y + c.h), clipboard, x, y, nullptr);
+        } else if (key == 13) {
+            const int16_t step = n > 0 ? line[0].h : fontheight();
+            x = startx;
+            // Lines below the screen are not shown; the position stays there.
+            if (y < 200) y = int16_t(y + step);
+            n = 0;
+        } else if (key >= 32 && n < TEXT_LINE_CHARS) {
+            const char one[2] = {char(key), 0};
+            const int16_t w = woutchar(int16_t(key), x, y, textfont);
+            line[n++] = {w, wgettextheight(one, textfont)};
+            x = int16_t(x + w);
+        }
+    }
+}
+
+static void loadfont() {
+    msetbounds(0, 0, 319, 199);
+    moff();
+    char* name = wfilesel("wfn", "Load a font file", 60, 10, background);
+    mon();
+    if (name) {
+        if (textfont) wfreefont(textfont);
+        textfont = wloadfont(name);
+        free(name);
+    }
+    redraws();
+}
+
+static void typetext() {
+    moff();
+    wclip(0, 0, 319, 199);
+    wcopyscreen(0, 0, 319, 199, clipboard, 0, 0, nullptr);
+    mon();
+    do readmouse();
+    while (pbut && !zep_quit_requested);
+    msetbounds(0, 0, 319, 199);
+    do readmouse();
+    while (!pbut && !zep_quit_requested);
+    if (pbut & 1 && !zep_quit_requested) {
+        moff();
+        wtextcolor(col);
+        wtexttransparent(0);
+        typein();
+        wclip(0, 0, 319, 199);
+        wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, clipboard);
+        mon();
+    }
+    do readmouse();
+    while (pbut && !zep_quit_requested);
+    moff();
+    redraws();
+    mon();
+}
+
+void textoptions() {
+    redraws();
+    msetbounds(75, 50, 245, 150);
+    mon();
+    for (;;) {
+        readmouse();
+        if (zep_quit_requested) break;
+        if (!(pbut & 1) || !(90 < px && px < 230)) continue;
+        if (90 < py && py < 100) {
+            loadfont();
+        } else if (105 < py && py < 115) {
+            if (textfont) wfreefont(textfont);
+            textfont = nullptr;
+        } else if (120 < py && py < 130) {
+            typetext();
+        } else if (135 < py && py < 145) {
+            break;
+        }
+    }
+    moff();
+    msetbounds(0, 0, 319, 199);
+}
