@@ -45,7 +45,8 @@ protected:
             getbuttons();
             closelibr();
         }
-        wloadpalette((std::string(ZEP_BUILD_DIR) + "/editor/default.pal").c_str(), palette);
+        const std::string pal = std::string(ZEP_BUILD_DIR) + "/editor/default.pal";
+        if (fs::exists(pal)) wloadpalette(pal.c_str(), palette);
         for (int i = 0; i < 3; i++) wsetrgb(uint8_t(253 + i), 60 - 15 * i, 60 - 15 * i, 60 - 15 * i, palette);
         wsetpalette(0, 255, palette);
         drawscreen();
