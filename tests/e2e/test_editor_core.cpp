@@ -12,6 +12,12 @@ namespace {
 
 using namespace edscript;
 
+// Screenshots kept in the build tree for looking at.
+std::string keepshot(const std::string& name) {
+    std::filesystem::create_directories(std::string(ZEP_BUILD_DIR) + "/shots");
+    return "shot " + std::string(ZEP_BUILD_DIR) + "/shots/" + name + "\n";
+}
+
 class EditorRun : public ::testing::Test {
 protected:
     zep_temp_dir dir;
@@ -80,7 +86,8 @@ TEST_F(EditorRun, AFetchedSpriteCanBeStoredElsewhere) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, s}, {3, wide}}));
     // Fetch slot 0, store it into slot 1; the 70-wide sprite in slot 3 cannot
     // be fetched and leaves the edit area as it was, so slot 4 gets slot 0 too.
-    bytes out = runandsave(load("in.spr") + fetch + nextslot + store + slot(3) + fetch + "wait 2500\n" +
+    bytes out = runandsave(load("in.spr") + "frames 2\n" + keepshot("editor_loaded.png") + fetch + "frames 2\n" +
+                           keepshot("editor_fetched.png") + nextslot + store + slot(3) + fetch + "wait 2500\n" +
                            nextslot + store);
     EXPECT_EQ(out, spritefile(pal, {{0, s}, {1, s}, {3, wide}, {4, s}}));
 }
@@ -203,7 +210,7 @@ TEST_F(EditorRun, LoadedPalettesGetTheInterfaceGreysUnlessTheColourLockIsOn) {
 
 TEST(EditorFirstRun, WritesTheDefaultConfigurationAndEnds) {
     zep_temp_dir dir;
-    auto r = zep_test_run_editor(dir.path, "frames 2\nkey a\nframes 5\nclick 278 184\n");
+    auto r = zep_test_run_editor(dir.path, "frames 2\nkey a\nframes 5\n" + keepshot("editor_setup.png") + "click 278 184\n");
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_EQ(zep_test_read(dir.file("tilepad.cfg")), (bytes{0, 0, 1, 0, 1, 0}));
     EXPECT_NE(r.output.find("run the\nprogram again"), std::string::npos) << r.output;
