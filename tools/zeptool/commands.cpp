@@ -1,8 +1,88 @@
-// The command table and the shared error helpers.
+// The command table, the usage texts and the shared argument helpers.
 #include "tools/zeptool/commands.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static const char convert_usage[] =
+    "usage: zeptool convert IN OUT [--palette FILE.pal]\n"
+    "\n"
+    "Converts a picture between BLK, PAK, PCX, CEL, BMP, LBM (IFF) and PNG, each\n"
+    "chosen by the file name's extension.  Colour indices and the palette order\n"
+    "are kept exactly.  PNG is written 8-bit palettised with all 256 entries; a PNG\n"
+    "that is not palettised is refused.  LBM and IFF are written as PBM.\n"
+    "\n"
+    "  --palette FILE.pal  the palette of the picture: BLK and PAK carry none and\n"
+    "                      otherwise get the editor's palette; for other inputs it\n"
+    "                      replaces the file's palette (the indices stay).\n";
+
+static const char export_usage[] =
+    "usage: zeptool export SET.spr DIR [--slots A-B]\n"
+    "       zeptool export SET.spr SHEET.png --sheet [--columns N] [--padding P] [--slots A-B]\n"
+    "\n"
+    "Writes each occupied slot of a sprite set as DIR/NNNN.png (the slot number\n"
+    "in four digits; DIR is made when missing), or all of them on one sheet with\n"
+    "SHEET.json beside it giving each slot's rectangle.  The PNGs are 8-bit\n"
+    "palettised with the set's palette in order; colour 0 is transparent.\n"
+    "\n"
+    "  --slots A-B    only slots A to B (or the one slot A); default 0-2000\n"
+    "  --sheet        one sheet instead of one file per slot\n"
+    "  --columns N    sheet cells per row (default 16)\n"
+    "  --padding P    transparent pixels between sheet cells (default 0)\n";
+
+static const char import_usage[] =
+    "usage: zeptool import OUT.spr PNG... [--first N] [--palette FILE.pal]\n"
+    "       zeptool import OUT.spr --sheet SHEET.png [--cell WxH [--spacing S] [--offset X,Y]]\n"
+    "                      [--first N] [--palette FILE.pal]\n"
+    "\n"
+    "Builds a sprite set from palettised PNGs.  Each PNG lands in the slot its\n"
+    "file name gives (0042.png in slot 42) or, with --first, in consecutive slots\n"
+    "from N in the order given.  A sheet is cut by the SHEET.json written beside\n"
+    "it by export, or, with --cell, into a grid of W x H cells read row by row\n"
+    "into slots from --first (default 0); cells of colour 0 only stay empty.\n"
+    "The set's palette is the first PNG's, or --palette.  A PNG whose palette\n"
+    "differs from the set's is remapped to it by nearest colour.\n"
+    "\n"
+    "  --spacing S    pixels between grid cells (default 0)\n"
+    "  --offset X,Y   top-left corner of the first grid cell (default 0,0)\n";
+
+static const char remap_usage[] =
+    "usage: zeptool remap SET.spr NEW.pal OUT.spr\n"
+    "\n"
+    "Remaps every sprite of a set to a new palette by nearest colour, as the\n"
+    "editor does, and stores the new palette in OUT.spr (which may be SET.spr).\n";
+
+static const char gif_usage[] =
+    "usage: zeptool gif SET.spr SEQ.ani OUT.gif [--unit MS]\n"
+    "\n"
+    "Writes the animation list SEQ.ani as an animated GIF of the set's sprites,\n"
+    "looping for ever: sequence slot 0 when it holds a sprite, then slots 1, 2,\n"
+    "... up to the first that holds -1.  Each frame is as large as the largest\n"
+    "sprite, its sprite at the top left, colour 0 transparent.\n"
+    "\n"
+    "  --unit MS      milliseconds per delay unit (default 10); GIF delays are\n"
+    "                 rounded to hundredths of a second\n";
+
+static const char font_usage[] =
+    "usage: zeptool font SET.spr OUT.wfn\n"
+    "       zeptool font FONT.wfn OUT.png\n"
+    "\n"
+    "The first form turns slots 0-127 of a sprite set into a font file, as the\n"
+    "editor's conversion does: slot n is character n, its non-zero pixels the\n"
+    "glyph pixels, at most 64x64 from the top left.  The second draws a font's\n"
+    "128 glyphs on a sheet of 16 x 8 cells: glyph pixels white (1), the rest of\n"
+    "each glyph's box grey (2), the space around it black (0).\n";
+
+static const char info_usage[] =
+    "usage: zeptool info FILE...\n"
+    "\n"
+    "Says what each file is and holds: sprite sets (version, slots used, sizes,\n"
+    "palette), pictures (format, size, palette), fonts (glyph sizes), data\n"
+    "libraries (members and sizes), palettes, macros (record count) and\n"
+    "animation lists (frames).  Fails when a file cannot be read or recognised.\n";
 
 static const char lib_usage[] =
     "usage: zeptool lib create OUT FILE... [--password-file F] [--seed N]\n"
@@ -15,6 +95,13 @@ static const char lib_usage[] =
     "environment variable ZEPTOOL_PASSWORD, never from the command line.\n";
 
 const zt_command zt_commands[] = {
+    {"convert", "convert pictures between BLK, PAK, PCX, CEL, BMP, LBM and PNG", convert_usage, zt_convert},
+    {"export", "write the sprites of a set as PNGs or one PNG sheet", export_usage, zt_export},
+    {"import", "build a sprite set from PNGs or a PNG sheet", import_usage, zt_import},
+    {"remap", "remap a sprite set to another palette", remap_usage, zt_remap},
+    {"gif", "write an animation list as an animated GIF", gif_usage, zt_gif},
+    {"font", "make a font from slots 0-127, or a sheet from a font", font_usage, zt_font},
+    {"info", "describe files of the editor", info_usage, zt_info},
     {"lib", "build, list and unpack data libraries", lib_usage, zt_lib},
     {nullptr, nullptr, nullptr, nullptr},
 };
@@ -37,4 +124,53 @@ int zt_usage(const char* fmt, ...) {
     fputs("\n(see zeptool COMMAND --help)\n", stderr);
     va_end(ap);
     return 2;
+}
+
+static bool listed(const std::vector<const char*>& names, const std::string& name) {
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+int zt_parse(const zt_args& args, const std::vector<const char*>& valued, const std::vector<const char*>& flags,
+             zt_options& out) {
+    bool options = true;
+    for (size_t i = 0; i < args.size(); i++) {
+        const std::string& a = args[i];
+        if (!options || a.size() < 3 || a.compare(0, 2, "--") != 0) {
+            if (options && a == "--") options = false;
+            else out.pos.push_back(a);
+            continue;
+        }
+        std::string name = a.substr(2), value;
+        size_t eq = name.find('=');
+        bool inline_value = eq != std::string::npos;
+        if (inline_value) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        if (listed(flags, name) && !inline_value) {
+            out.flags[name] = true;
+        } else if (listed(valued, name)) {
+            if (!inline_value) {
+                if (i + 1 >= args.size()) return zt_usage("--%s needs a value", name.c_str());
+                value = args[++i];
+            }
+            if (out.values.count(name)) return zt_usage("--%s given twice", name.c_str());
+            out.values[name] = value;
+        } else {
+            return zt_usage("unknown option %s", a.c_str());
+        }
+    }
+    return 0;
+}
+
+bool zt_number(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+    if (text.empty() || text.size() > 18) return false;
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] >= '0' && text[i] <= '9') && !(i == 0 && text[i] == '-' && text.size() > 1)) return false;
+    long long v = strtoll(text.c_str(), nullptr, 10);
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
 }

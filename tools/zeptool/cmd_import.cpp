@@ -1,0 +1,168 @@
+// zeptool import: a sprite set from palettised PNGs, one per sprite or one
+// sheet cut by its JSON description or by a grid.
+#include <cstring>
+#include <string>
+
+#include "toolkit/wpal.h"
+#include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztjson.h"
+#include "tools/zeptool/ztpng.h"
+
+namespace {
+
+struct import_state {
+    zt_set set;
+    bool have_palette = false;
+    bool used[ZT_SLOTS] = {};
+};
+
+int read_png(const std::string& path, zt_png_image& img) {
+    std::vector<uint8_t> data;
+    std::string err;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    return 0;
+}
+
+// Takes the set's palette from the first picture unless one was given, and
+// brings a picture drawn under another palette over by nearest colour.
+void adopt(import_state& st, zt_png_image& img) {
+    if (!st.have_palette) {
+        memcpy(st.set.pal, img.pal, sizeof img.pal);
+        st.have_palette = true;
+        return;
+    }
+    if (memcmp(st.set.pal, img.pal, size_t(img.entries) * 3) == 0) return;
+    uint8_t table[256];
+    wremaptable(img.pal, st.set.pal, table);
+    for (uint8_t& p : img.pixels) p = table[p];
+}
+
+// Copies a w x h rectangle of the picture into slot n.
+int place(import_state& st, const std::string& from, const zt_png_image& img, int64_t n, int32_t x, int32_t y,
+          int32_t w, int32_t h) {
+    if (n < 0 || n > SPRITE_LAST_SLOT) return zt_fail("%s: slot %lld is outside 0-2000", from.c_str(), (long long)n);
+    if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
+    block b = zt_newblock(w, h);
+    if (!b) return zt_fail("%s: out of memory", from.c_str());
+    for (int32_t r = 0; r < h; r++)
+        memcpy(zt_pixels(b) + size_t(r) * size_t(w), img.pixels.data() + size_t(y + r) * size_t(img.width) + size_t(x),
+               size_t(w));
+    st.set.slots[n] = b;
+    st.used[n] = true;
+    return 0;
+}
+
+// The slot a file name gives: its name without the extension, all digits.
+bool slot_of_name(const std::string& path, int64_t& n) {
+    size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = base.find('.');
+    return zt_number(base.substr(0, dot), 0, SPRITE_LAST_SLOT, n);
+}
+
+int import_files(import_state& st, const zt_args& pngs, bool consecutive, int64_t first) {
+    int64_t next = first;
+    for (const std::string& path : pngs) {
+        int64_t n = next++;
+        if (!consecutive && !slot_of_name(path, n))
+            return zt_fail("%s: the file name gives no slot number 0-2000 (use --first N)", path.c_str());
+        zt_png_image img;
+        if (read_png(path, img)) return 1;
+        adopt(st, img);
+        if (place(st, path, img, n, 0, 0, img.width, img.height)) return 1;
+    }
+    return 0;
+}
+
+int import_json_sheet(import_state& st, const std::string& sheet, const zt_png_image& img, bool consecutive,
+                      int64_t first) {
+    const std::string jpath = zt_with_extension(sheet, "json");
+    std::vector<uint8_t> data;
+    std::string err;
+    if (!zt_readfile(jpath, data, err))
+        return zt_fail("cannot read %s: %s (give --cell WxH to cut a grid)", jpath.c_str(), err.c_str());
+    zt_json doc;
+    if (!zt_json_parse(reinterpret_cast<const char*>(data.data()), data.size(), doc, err))
+        return zt_fail("%s: not a sheet description: %s", jpath.c_str(), err.c_str());
+    const zt_json* list = doc.kind == zt_json::object ? doc.get("sprites") : nullptr;
+    if (!list || list->kind != zt_json::array) return zt_fail("%s: no \"sprites\" list", jpath.c_str());
+    int64_t next = first;
+    for (size_t i = 0; i < list->items.size(); i++) {
+        const zt_json& e = list->items[i];
+        long slot = 0, x, y, w, h;
+        if (e.kind != zt_json::object || !e.integer("x", 0, img.width - 1, x) || !e.integer("y", 0, img.height - 1, y) ||
+            !e.integer("w", 1, img.width - x, w) || !e.integer("h", 1, img.height - y, h) ||
+            (!consecutive && !e.integer("slot", 0, SPRITE_LAST_SLOT, slot)))
+            return zt_fail("%s: sprite %zu has no slot or a rectangle outside the sheet", jpath.c_str(), i);
+        if (place(st, jpath, img, consecutive ? next++ : slot, int32_t(x), int32_t(y), int32_t(w), int32_t(h)))
+            return 1;
+    }
+    return 0;
+}
+
+// "WxH" or "X,Y" as two numbers within lo..hi.
+bool pair(const std::string& text, char sep, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
+    size_t at = text.find(sep);
+    return at != std::string::npos && zt_number(text.substr(0, at), lo, hi, a) &&
+           zt_number(text.substr(at + 1), lo, hi, b);
+}
+
+int import_grid(import_state& st, const std::string& sheet, const zt_png_image& img, const zt_options& o,
+                int64_t first) {
+    int64_t cw, ch, spacing = 0, ox = 0, oy = 0;
+    if (!pair(o.value("cell"), 'x', 1, ZEP_MAX_PICTURE_SIDE, cw, ch)) return zt_usage("--cell takes WxH, such as 16x16");
+    if (o.has("spacing") && !zt_number(o.value("spacing"), 0, ZEP_MAX_PICTURE_SIDE, spacing))
+        return zt_usage("--spacing takes a number of pixels");
+    if (o.has("offset") && !pair(o.value("offset"), ',', 0, ZEP_MAX_PICTURE_SIDE, ox, oy))
+        return zt_usage("--offset takes X,Y");
+    const int64_t cols = img.width >= ox + cw ? (img.width - ox - cw) / (cw + spacing) + 1 : 0;
+    const int64_t rows = img.height >= oy + ch ? (img.height - oy - ch) / (ch + spacing) + 1 : 0;
+    if (!cols || !rows) return zt_fail("%s: no whole %lldx%lld cell in the sheet", sheet.c_str(), (long long)cw, (long long)ch);
+    for (int64_t k = 0; k < cols * rows; k++) {
+        const int64_t x = ox + (k % cols) * (cw + spacing), y = oy + (k / cols) * (ch + spacing);
+        bool blank = true;
+        for (int64_t r = 0; r < ch && blank; r++) {
+            const uint8_t* row = img.pixels.data() + size_t(y + r) * size_t(img.width) + size_t(x);
+            for (int64_t c = 0; c < cw && blank; c++) blank = row[c] == 0;
+        }
+        if (blank) continue;
+        if (place(st, sheet, img, first + k, int32_t(x), int32_t(y), int32_t(cw), int32_t(ch))) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int zt_import(const zt_args& args) {
+    zt_options o;
+    if (zt_parse(args, {"first", "palette", "sheet", "cell", "spacing", "offset"}, {}, o)) return 2;
+    const bool sheet = o.has("sheet");
+    if (o.pos.empty()) return zt_usage("import needs OUT.spr");
+    if (sheet && o.pos.size() != 1) return zt_usage("import --sheet takes no further PNG files");
+    if (!sheet && o.pos.size() < 2) return zt_usage("import needs PNG files or --sheet");
+    if (!o.has("cell") && (o.has("spacing") || o.has("offset"))) return zt_usage("--spacing and --offset go with --cell");
+    if (o.has("cell") && !sheet) return zt_usage("--cell goes with --sheet");
+    int64_t first = 0;
+    if (o.has("first") && !zt_number(o.value("first"), 0, SPRITE_LAST_SLOT, first))
+        return zt_usage("--first takes a slot number 0-2000");
+
+    import_state st;
+    if (o.has("palette")) {
+        if (zt_load_palette(o.value("palette"), st.set.pal)) return 1;
+        st.have_palette = true;
+    }
+    int r;
+    if (sheet) {
+        const std::string& path = o.value("sheet");
+        zt_png_image img;
+        if (read_png(path, img)) return 1;
+        adopt(st, img);
+        r = o.has("cell") ? import_grid(st, path, img, o, first) : import_json_sheet(st, path, img, o.has("first"), first);
+    } else {
+        r = import_files(st, zt_args(o.pos.begin() + 1, o.pos.end()), o.has("first"), first);
+    }
+    if (r) return r;
+    return zt_save_set(o.pos[0], st.set);
+}

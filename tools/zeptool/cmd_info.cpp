@@ -1,0 +1,269 @@
+// zeptool info: what each file is and what it holds.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "toolkit/formats/libr.h"
+#include "toolkit/formats/wbmp.h"
+#include "toolkit/formats/wcel.h"
+#include "toolkit/wtext.h"
+#include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztani.h"
+#include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpng.h"
+
+namespace {
+
+typedef std::vector<uint8_t> bytes;
+
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+std::string palette_summary(const uint8_t* pal, int entries) {
+    std::set<uint32_t> colours;
+    for (int i = 0; i < entries; i++) colours.insert(uint32_t(pal[i * 3] << 16 | pal[i * 3 + 1] << 8 | pal[i * 3 + 2]));
+    char s[96];
+    snprintf(s, sizeof s, "palette of %d entries, %zu distinct colours", entries, colours.size());
+    return s;
+}
+
+// How many different colour indices the pixels use.
+size_t indices_used(const uint8_t* px, size_t n, bool seen[256]) {
+    for (size_t i = 0; i < n; i++) seen[px[i]] = true;
+    return size_t(std::count(seen, seen + 256, true));
+}
+
+// "16x16 x10, 8x8 x2, and 3 more sizes", most frequent first.
+std::string size_summary(const std::map<std::pair<int, int>, int>& sizes) {
+    std::vector<std::pair<int, std::pair<int, int>>> order;
+    for (const auto& s : sizes) order.push_back({-s.second, s.first});
+    std::sort(order.begin(), order.end());
+    std::string out;
+    for (size_t i = 0; i < order.size() && i < 6; i++) {
+        char s[48];
+        snprintf(s, sizeof s, "%s%dx%d x%d", i ? ", " : "", order[i].second.first, order[i].second.second, -order[i].first);
+        out += s;
+    }
+    if (order.size() > 6) out += ", and " + std::to_string(order.size() - 6) + " more sizes";
+    return out;
+}
+
+// "0-9, 12, 40-41", cut short after a few runs.
+std::string run_summary(const std::vector<int>& list) {
+    std::string out;
+    int runs = 0;
+    for (size_t i = 0; i < list.size();) {
+        size_t j = i;
+        while (j + 1 < list.size() && list[j + 1] == list[j] + 1) j++;
+        if (++runs > 8) return out + ", ...";
+        out += (i ? ", " : "") + std::to_string(list[i]);
+        if (j > i) out += "-" + std::to_string(list[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+int describe_set(const std::string& path, const bytes& data) {
+    zt_set set;
+    set.version = uint16_t(le16(data.data()));
+    sprites_decode(data.data(), data.size(), set.pal, set.slots, 0, SPRITE_LAST_SLOT);
+    std::vector<int> used;
+    std::map<std::pair<int, int>, int> sizes;
+    bool seen[256] = {};
+    size_t colours = 0;
+    for (int n = 0; n < ZT_SLOTS; n++) {
+        block b = set.slots[n];
+        if (!b) continue;
+        used.push_back(n);
+        sizes[{zt_width(b), zt_height(b)}]++;
+        colours = indices_used(zt_pixels(b), size_t(zt_width(b)) * size_t(zt_height(b)), seen);
+    }
+    printf("%s: sprite set, version %u%s, %zu of %d slots used%s%s\n", path.c_str(), set.version,
+           set.version <= 3 ? " (records from slot 1)" : "", used.size(), ZT_SLOTS, used.empty() ? "" : ": ",
+           run_summary(used).c_str());
+    if (!used.empty()) printf("  sizes: %s\n", size_summary(sizes).c_str());
+    printf("  %s; the sprites use %zu colours\n", palette_summary(set.pal, 256).c_str(), colours);
+    return 0;
+}
+
+int describe_png(const std::string& path, const bytes& data) {
+    static const char* types[] = {"greyscale", "?", "RGB", "palettised", "greyscale with alpha", "?", "RGBA"};
+    if (data.size() < 33 || memcmp(data.data() + 12, "IHDR", 4))
+        return zt_fail("%s: damaged PNG file (no header)", path.c_str());
+    const uint32_t w = be32(data.data() + 16), h = be32(data.data() + 20);
+    const int depth = data[24], type = data[25];
+    zt_png_image img;
+    std::string err;
+    if (type != 3) {
+        printf("%s: PNG picture, %ux%u, %d-bit %s, not palettised\n", path.c_str(), w, h, depth,
+               type < 7 ? types[type] : "?");
+        return 0;
+    }
+    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    bool seen[256] = {};
+    size_t used = indices_used(img.pixels.data(), img.pixels.size(), seen);
+    printf("%s: PNG picture, %dx%d, %d-bit palettised, %s, %zu colours used\n", path.c_str(), img.width, img.height,
+           depth, palette_summary(img.pal, img.entries).c_str(), used);
+    return 0;
+}
+
+int describe_picture(const std::string& path, const bytes& data, const std::string& ext) {
+    zt_picture pic;
+    if (zt_decode_picture(path, ext, data, pic)) return 1;
+    const int32_t w = zt_width(pic.b), h = zt_height(pic.b);
+    bool seen[256] = {};
+    size_t used = indices_used(zt_pixels(pic.b), size_t(w) * size_t(h), seen);
+    std::string pal = pic.has_palette ? palette_summary(pic.pal, 256) : "no palette";
+    std::string extra;
+    if (ext == "bmp" && bmp.bitcount != 8) extra = ", " + std::to_string(bmp.bitcount) + " bits a pixel";
+    printf("%s: %s picture, %dx%d%s, %s, %zu colours used\n", path.c_str(), pic.format.c_str(), int(w), int(h),
+           extra.c_str(), pal.c_str(), used);
+    return 0;
+}
+
+int describe_font(const std::string& path, const bytes& data) {
+    if (!wfontvalid(data.data(), data.size())) return zt_fail("%s: not a font file (damaged or wrong format)", path.c_str());
+    const uint8_t* table = data.data() + le16(data.data() + WFONT_TABLE_FIELD);
+    std::map<std::pair<int, int>, int> sizes;
+    int glyphs = 0, height = 0;
+    for (int c = 0; c < WFONT_CHARS; c++) {
+        const uint8_t* g = data.data() + le16(table + c * 2);
+        int w = int(le16(g)), h = int(le16(g + 2));
+        if (!w && !h) continue;
+        glyphs++;
+        height = std::max(height, h);
+        sizes[{w, h}]++;
+    }
+    printf("%s: font, %d of %d characters with glyphs, height %d, %zu bytes\n", path.c_str(), glyphs, WFONT_CHARS,
+           height, data.size());
+    if (glyphs) printf("  glyph sizes: %s\n", size_summary(sizes).c_str());
+    return 0;
+}
+
+// The entries of a data library, walked as the reader walks them; false
+// when the bytes do not hold one.
+bool library_members(const bytes& data, std::vector<std::pair<std::string, uint32_t>>& members, bool& locked) {
+    if (data.size() < size_t(LIB_HEADER_SIZE)) return false;
+    const int32_t seed = int32_t(le32(data.data() + 2));
+    uint8_t pw[15];
+    memcpy(pw, data.data() + 6, 15);
+    lib_descramble(pw, 15, seed);
+    locked = pw[0] != ' ';
+    size_t pos = LIB_HEADER_SIZE;
+    while (data.size() - pos >= size_t(LIB_ENTRY_HEAD)) {
+        const uint8_t* e = data.data() + pos;
+        const int len = e[0];
+        const uint32_t size = le32(e + 15);
+        if (len < 1 || len > 12 || size > data.size() - pos - LIB_ENTRY_HEAD) return false;
+        uint8_t name[14];
+        memcpy(name, e + 1, 14);
+        lib_descramble(name, len, seed);
+        std::string n;
+        for (int i = 0; i < len; i++) n += char(toupper(name[i]));
+        for (char c : n)
+            if (c < 32 || c > 126) return false;
+        members.push_back({n, size});
+        pos += LIB_ENTRY_HEAD + size;
+    }
+    return true;
+}
+
+int describe_library(const std::string& path, const bytes& data) {
+    std::vector<std::pair<std::string, uint32_t>> members;
+    bool locked = false;
+    if (!library_members(data, members, locked)) return zt_fail("%s: not a data library (damaged or wrong format)", path.c_str());
+    printf("%s: data library, %zu members, %s\n", path.c_str(), members.size(), locked ? "password set" : "no password");
+    for (const auto& m : members) printf("  %-12s %10u bytes\n", m.first.c_str(), m.second);
+    return 0;
+}
+
+int describe_macro(const std::string& path, const bytes& data) {
+    if (data.empty() || data.size() % 6) return zt_fail("%s: not a macro file (not whole 6-byte records)", path.c_str());
+    const size_t n = data.size() / 6;
+    const uint8_t* last = data.data() + (n - 1) * 6;
+    const bool ended = le16(last) == 0xFFFF && le16(last + 2) == 0xFFFF && le16(last + 4) == 0xFFFF;
+    printf("%s: macro, %zu records%s\n", path.c_str(), ended ? n - 1 : n,
+           ended ? " and the end record" : ", no end record");
+    return 0;
+}
+
+int describe_ani(const std::string& path, const bytes& data) {
+    zt_ani ani;
+    zt_ani_read(data.data(), data.size(), ani);
+    if (!ani.lines) return zt_fail("%s: not an animation list", path.c_str());
+    std::vector<int> frames = zt_ani_frames(ani);
+    long total = 0;
+    std::string sprites, delays;
+    for (int s : frames) {
+        total += ani.delay[s];
+        sprites += " " + std::to_string(ani.sprite[s]);
+        delays += " " + std::to_string(ani.delay[s]);
+    }
+    printf("%s: animation list, %d lines, %zu frames%s, total delay %ld units\n", path.c_str(), ani.lines,
+           frames.size(), !frames.empty() && frames[0] == 0 ? " (opening with slot 0)" : "", total);
+    if (!frames.empty()) printf("  sprites:%s\n  delays: %s\n", sprites.c_str(), delays.c_str());
+    return 0;
+}
+
+int describe_palette(const std::string& path, const bytes& data) {
+    uint8_t pal[WPAL_BYTES];
+    for (int i = 0; i < WPAL_BYTES; i++) pal[i] = data[i] > 63 ? 63 : data[i];
+    printf("%s: palette, %s\n", path.c_str(), palette_summary(pal, 256).c_str());
+    return 0;
+}
+
+bool base_is(const std::string& path, const char* name) {
+    size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : base) c = char(tolower(static_cast<unsigned char>(c)));
+    return base == name;
+}
+
+int describe(const std::string& path) {
+    bytes data;
+    std::string err;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    const std::string ext = zt_extension(path);
+    const uint8_t* d = data.data();
+    const size_t n = data.size();
+    // Files that say what they are come first, whatever their names.
+    if (zt_png_signature(d, n)) return describe_png(path, data);
+    if (zt_is_sprite_file(data)) return describe_set(path, data);
+    if (n >= size_t(WFONT_SIGNATURE_SIZE) && !memcmp(d, wfont_signature, WFONT_SIGNATURE_SIZE))
+        return describe_font(path, data);
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M') return describe_picture(path, data, "bmp");
+    if (n >= 4 && !memcmp(d, "FORM", 4)) return describe_picture(path, data, "lbm");
+    if (n >= 2 && le16(d) == CEL_SIGNATURE) return describe_picture(path, data, "cel");
+    // Then by extension.
+    if (ext == "wfn") return describe_font(path, data);
+    if (ext == "dat") return describe_library(path, data);
+    if (ext == "smc" || base_is(path, "sprmacro.tmp")) return describe_macro(path, data);
+    if (ext == "ani") return describe_ani(path, data);
+    if (ext == "pal") {
+        if (n != size_t(WPAL_BYTES)) return zt_fail("%s: not a palette file (%zu bytes, a palette has 768)", path.c_str(), n);
+        return describe_palette(path, data);
+    }
+    if (zt_picture_known(path)) return describe_picture(path, data, ext);
+    // Last, weaker signs for files with other names.
+    std::vector<std::pair<std::string, uint32_t>> members;
+    bool locked;
+    if (n >= 2 && d[0] == 'Z' && d[1] == 'L' && library_members(data, members, locked)) return describe_library(path, data);
+    if (n >= 4 && d[0] == 10 && d[3] == 8) return describe_picture(path, data, "pcx");
+    return zt_fail("%s: not a file zeptool knows", path.c_str());
+}
+
+}  // namespace
+
+int zt_info(const zt_args& args) {
+    zt_options o;
+    if (zt_parse(args, {}, {}, o)) return 2;
+    if (o.pos.empty()) return zt_usage("info needs at least one FILE");
+    int status = 0;
+    for (const std::string& path : o.pos) status |= describe(path);
+    return status;
+}

@@ -1,0 +1,45 @@
+// Animation list reader.
+#include "tools/zeptool/ztani.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+// One number as the sequencer's reader takes it: optional blanks and sign,
+// then decimal, octal after a leading 0, hexadecimal after 0x.
+static bool read_number(const std::string& text, size_t& pos, int16_t& out) {
+    const char* start = text.c_str() + pos;
+    char* end = nullptr;
+    errno = 0;
+    long v = strtol(start, &end, 0);
+    if (end == start) return false;
+    pos += size_t(end - start);
+    out = int16_t(v);  // stored in a 16-bit entry, as the editor keeps it
+    return true;
+}
+
+void zt_ani_read(const uint8_t* data, size_t size, zt_ani& ani) {
+    for (int i = 0; i < ZT_ANI_SLOTS; i++) {
+        ani.sprite[i] = -1;
+        ani.delay[i] = 0;
+    }
+    ani.lines = 0;
+    // A text file: a NUL ends it, like the C reader it stands in for.
+    std::string text;
+    for (size_t i = 0; i < size && data[i]; i++) text.push_back(char(data[i]));
+    size_t pos = 0;
+    for (int slot = 0; slot < ZT_ANI_SLOTS; slot++) {
+        int16_t s, d;
+        if (!read_number(text, pos, s) || !read_number(text, pos, d)) break;
+        ani.sprite[slot] = s;
+        ani.delay[slot] = d;
+        ani.lines++;
+    }
+}
+
+std::vector<int> zt_ani_frames(const zt_ani& ani) {
+    std::vector<int> frames;
+    if (ani.sprite[0] != -1) frames.push_back(0);
+    for (int slot = 1; slot < ZT_ANI_SLOTS && ani.sprite[slot] != -1; slot++) frames.push_back(slot);
+    return frames;
+}

@@ -1,0 +1,204 @@
+// Whole files, palettes, sprite sets and pictures for the commands.
+#include "tools/zeptool/ztfiles.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "toolkit/formats/picture.h"
+#include "toolkit/formats/wblock.h"
+#include "toolkit/formats/wbmp.h"
+#include "toolkit/formats/wcel.h"
+#include "toolkit/formats/wiff.h"
+#include "toolkit/formats/wpak.h"
+#include "toolkit/formats/wpcx.h"
+#include "toolkit/formats/wpictures.h"
+#include "toolkit/formats/wsave.h"
+#include "toolkit/wscreen.h"
+#include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztpng.h"
+
+bool zt_readfile(const std::string& path, std::vector<uint8_t>& data, std::string& err) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        err = strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        err = "is a directory";
+        return false;
+    }
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) {
+        err = strerror(errno);
+        return false;
+    }
+    data.clear();
+    uint8_t buf[65536];
+    size_t n;
+    bool ok = true;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
+        if (data.size() + n > ZEP_MAX_FILE_BYTES) {
+            err = "file too large";
+            ok = false;
+            break;
+        }
+        data.insert(data.end(), buf, buf + n);
+    }
+    if (ok && ferror(f)) {
+        err = strerror(errno);
+        ok = false;
+    }
+    fclose(f);
+    return ok;
+}
+
+int zt_writefile(const std::string& path, const std::vector<uint8_t>& data) {
+    if (zep_savefile(path.c_str(), data.data(), data.size())) return 1;
+    int e = errno;
+    zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
+    return 0;
+}
+
+std::string zt_extension(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string e = path.substr(dot + 1);
+    for (char& c : e) c = char(tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+std::string zt_with_extension(const std::string& path, const char* ext) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+    return stem + "." + ext;
+}
+
+int zt_load_palette(const std::string& path, uint8_t* pal) {
+    std::vector<uint8_t> data;
+    std::string err;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    if (data.size() != WPAL_BYTES)
+        return zt_fail("%s: not a palette file (%zu bytes, a palette has 768)", path.c_str(), data.size());
+    for (int i = 0; i < WPAL_BYTES; i++) pal[i] = data[i] > 63 ? 63 : data[i];
+    return 0;
+}
+
+block zt_newblock(int32_t w, int32_t h) {
+    if (!zep_picture_size_ok(w, h)) return nullptr;
+    return wallocblock(int16_t(w), int16_t(h));
+}
+
+zt_set::~zt_set() {
+    for (block& b : slots)
+        if (b) {
+            wfreeblock(b);
+            b = nullptr;
+        }
+}
+
+bool zt_is_sprite_file(const std::vector<uint8_t>& data) {
+    static const char sig[] = " sprite file ";
+    if (data.size() < SPRITE_FILE_HEADER) return false;
+    for (int i = 0; i < 13; i++)
+        if (tolower(data[2 + i]) != sig[i]) return false;
+    return true;
+}
+
+int zt_load_set(const std::string& path, zt_set& set) {
+    std::vector<uint8_t> data;
+    std::string err;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    if (!zt_is_sprite_file(data)) return zt_fail("%s: not a sprite file", path.c_str());
+    set.version = uint16_t(data[0] | (data[1] << 8));
+    sprites_decode(data.data(), data.size(), set.pal, set.slots, 0, SPRITE_LAST_SLOT);
+    return 0;
+}
+
+int zt_save_set(const std::string& path, zt_set& set) {
+    if (savesprites(set.pal, path.c_str(), set.slots, 0) == 0) return 0;
+    int e = errno;
+    return zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
+}
+
+zt_picture::~zt_picture() {
+    if (b) wfreeblock(b);
+}
+
+bool zt_picture_known(const std::string& path) {
+    return zt_extension(path) == "png" || zep_picture_format_for(path.c_str()) != nullptr;
+}
+
+static int decode_png(const std::string& path, const std::vector<uint8_t>& data, zt_picture& pic) {
+    zt_png_image img;
+    std::string err;
+    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    pic.b = zt_newblock(img.width, img.height);
+    if (!pic.b) return zt_fail("%s: out of memory", path.c_str());
+    memcpy(zt_pixels(pic.b), img.pixels.data(), img.pixels.size());
+    memcpy(pic.pal, img.pal, sizeof pic.pal);
+    pic.has_palette = true;
+    pic.palette_entries = img.entries;
+    pic.format = "PNG";
+    return 0;
+}
+
+// In-memory forms of the toolkit's loaders, so that a picture is read once.
+static block dec_blk(const uint8_t* d, size_t n, uint8_t*) { return blk_decode(d, n); }
+static block dec_pak(const uint8_t* d, size_t n, uint8_t*) { return pak_decode(d, n); }
+static block (*decoder_for(const std::string& ext))(const uint8_t*, size_t, uint8_t*) {
+    if (ext == "blk") return dec_blk;
+    if (ext == "pak") return dec_pak;
+    if (ext == "pcx") return pcx_decode;
+    if (ext == "cel") return cel_decode;
+    if (ext == "bmp") return bmp_decode;
+    if (ext == "lbm" || ext == "iff") return iff_decode;
+    return nullptr;
+}
+
+int zt_decode_picture(const std::string& path, const std::string& ext, const std::vector<uint8_t>& data,
+                      zt_picture& pic) {
+    if (ext == "png") return decode_png(path, data, pic);
+    const zep_picture_format* f = zep_picture_format_for(("." + ext).c_str());
+    auto decode = decoder_for(ext);
+    if (!f || !decode) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
+    pic.b = decode(data.data(), data.size(), pic.pal);
+    if (!pic.b) return zt_fail("%s: not a readable %s picture", path.c_str(), f->title);
+    pic.has_palette = f->palette;
+    pic.palette_entries = f->palette ? 256 : 0;
+    pic.format = f->title;
+    return 0;
+}
+
+int zt_load_picture(const std::string& path, zt_picture& pic) {
+    const std::string ext = zt_extension(path);
+    if (!zt_picture_known(path)) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
+    std::vector<uint8_t> data;
+    std::string err;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    return zt_decode_picture(path, ext, data, pic);
+}
+
+int zt_save_picture(const std::string& path, block b, const uint8_t* pal) {
+    if (zt_extension(path) == "png") {
+        std::vector<uint8_t> out;
+        std::string err;
+        if (!zt_png_encode(zt_pixels(b), zt_width(b), zt_height(b), pal, 256, false, out, err))
+            return zt_fail("%s: %s", path.c_str(), err.c_str());
+        return zt_writefile(path, out) ? 0 : 1;
+    }
+    const zep_picture_format* f = zep_picture_format_for(path.c_str());
+    if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), zt_extension(path).c_str());
+    errno = 0;
+    if (f->save(path.c_str(), b, pal) != 0) {
+        int e = errno;
+        return zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
+    }
+    return 0;
+}
