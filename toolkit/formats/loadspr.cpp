@@ -3,13 +3,9 @@
 #include "toolkit/formats/loadspr.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "toolkit/formats/libr.h"
@@ -128,53 +124,24 @@ static bool same_file(const char* a, const char* b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Copies the old file to its backup name; the outcome does not stop the save.
+// Copies the old file to its backup name; the outcome does not stop the
+// save.  The copy goes through zep_savefile, so an older backup survives a
+// copy that fails.
 static void copy_for_backup(const char* from, const char* to) {
     if (same_file(from, to)) return;  // copying a file onto itself would empty it
     FILE* in = fopen(from, "rb");
     if (!in) return;
-    FILE* out = fopen(to, "wb");
-    if (!out) {
-        fclose(in);
-        return;
-    }
-    static uint8_t buf[65536];
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, in)) > 0)
-        if (fwrite(buf, 1, n, out) != n) break;
+    bool ok = true;
+    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (data.size() + n > ZEP_MAX_FILE_BYTES) ok = false;
+        else data.insert(data.end(), buf, buf + n);
+    }
+    ok = ok && !ferror(in);
     fclose(in);
-    fclose(out);
-}
-
-// Writes the bytes to a temporary file beside name, then renames it over
-// name.  The old file survives any failure.
-static bool save_replacing(const char* name, const std::vector<uint8_t>& bytes) {
-    std::string tmp = std::string(name) + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return false;
-    // Keep the old file's permissions, or give a new file the usual ones.
-    struct stat st;
-    mode_t mode;
-    if (stat(name, &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += size_t(n);
-    }
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), name) != 0) ok = false;
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+    if (ok) zep_savefile(to, data.data(), data.size());
 }
 
 int16_t savesprites(const uint8_t* palette, const char* name, block* set, int16_t backup) {
@@ -191,5 +158,6 @@ int16_t savesprites(const uint8_t* palette, const char* name, block* set, int16_
     }
     byte_writer out;
     sprites_encode(out, palette, set, 0, last);
-    return save_replacing(name, out.out) ? 0 : -1;
+    // zep_savefile writes beside the old file and renames over it at the end.
+    return zep_savefile(name, out.out.data(), out.size()) ? 0 : -1;
 }
