@@ -50,8 +50,8 @@ wfile_view wfile_inspect() {
     wfile_view v;
     v.head = head;
     v.curpos = curpos;
-    v.num_in_list = int16_t(num_in_list > 32767 ? 32767 : num_in_list);
-    v.curnum = int16_t(curnum > 32767 ? 32767 : curnum);
+    v.num_in_list = num_in_list;
+    v.curnum = curnum;
     v.oldselect = oldselect;
     v.oldslide = oldslide;
     v.slidesize = slidesize;
@@ -591,8 +591,9 @@ static void enter_mask(const char* title) {
 char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block screen) {
     if (!ext || strlen(ext) != 3) return nullptr;
     if (!title) title = "";
-    fx = x;
-    fy = y;
+    // The whole panel stays on the screen, as when it is moved.
+    fx = int16_t(std::clamp<int>(x, 0, 154));
+    fy = int16_t(std::clamp<int>(y, 0, 34));
     makemask(defmask, ext);
     makemask(curmask, ext);
 
@@ -617,7 +618,8 @@ char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block s
 
     char* result = nullptr;
     bool cancel = false;
-    while (!result && !cancel) {
+    // Closing the window cancels.
+    while (!result && !cancel && !zep_quit_requested) {
         int16_t mx, my, b;
         zep_read_input(&mx, &my, &b);
         if (zep_quit_requested) break;

@@ -51,8 +51,8 @@ void freelist();
 struct wfile_view {
     const wfile_entry* head;    // the sentinel; entries follow
     const wfile_entry* curpos;  // entry in the top row
-    int16_t num_in_list;        // entries + 1 (the sentinel)
-    int16_t curnum;             // position of the top row's entry, from 1
+    int32_t num_in_list;        // entries + 1 (the sentinel)
+    int32_t curnum;             // position of the top row's entry, from 1
     int16_t oldselect;          // highlighted row 0-14, -1 none
     int16_t oldslide;           // thumb offset in pixels
     int16_t slidesize;          // thumb length in pixels

@@ -19,6 +19,7 @@
 #include "tests/support/shots.h"
 #include "toolkit/device/dosdir.h"
 #include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
 #include "toolkit/formats/libr.h"
 #include "toolkit/winput.h"
@@ -29,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct snap {
-    int16_t num_in_list, curnum, oldselect, oldslide, slidesize, panelx, panely;
+    int32_t num_in_list, curnum;
+    int16_t oldselect, oldslide, slidesize, panelx, panely;
     std::string top, mask;
     std::vector<std::string> names;
     std::string cwd;
@@ -193,7 +195,7 @@ TEST_F(WFileSel, ListsDrivesThenDirectoriesThenMatchingFilesEachInByteOrder) {
         sizes.push_back(e->size);
     }
     EXPECT_EQ(names, expect);
-    EXPECT_EQ(v.num_in_list, int16_t(expect.size() + 1));
+    EXPECT_EQ(v.num_in_list, int32_t(expect.size() + 1));
     for (size_t i = 0; i < ndrives; i++) EXPECT_EQ(kinds[i], WFILE_KIND_DRIVE);
     for (size_t i = ndrives; i < ndrives + 3; i++) EXPECT_EQ(kinds[i], WFILE_KIND_DIR);
     EXPECT_EQ(std::vector<uint32_t>(sizes.end() - 3, sizes.end()), (std::vector<uint32_t>{0, 10, 3}));
@@ -414,6 +416,14 @@ TEST_F(WFileSel, MaskButtons) {
     }
 }
 
+TEST_F(WFileSel, ClosingTheWindowCancels) {
+    touch(work + "/a.spr");
+    EXPECT_EQ(run("quit\n"), "<null>");
+    zep_quit_requested = 0;
+    EXPECT_EQ(run("type abc\nquit\n"), "<null>");
+    zep_quit_requested = 0;
+}
+
 TEST_F(WFileSel, ExtensionWithBlanksMatchesTheShortExtension) {
     touch(work + "/cursor.c");
     touch(work + "/cursor.cpp");
@@ -455,6 +465,13 @@ TEST_F(WFileSel, MovingThePanelRestoresTheScreenFromTheCopy) {
         "\npress left\nframes 2\nmove 20 30\nframes 2\nrelease left\nframes 2\n" + CANCEL);
     EXPECT_EQ(snaps.back().panelx, PX);
     EXPECT_EQ(snaps.back().panely, PY);
+
+    // A panel asked for past the edge is kept on the screen.
+    zep_test_headless("click 231 190\n");  // its cancel button at (154, 34)
+    zep_set_input_reader(watch);
+    EXPECT_EQ(wfilesel("spr", "Edge", 300, 190, nullptr), nullptr);
+    EXPECT_EQ(snaps.back().panelx, 154);
+    EXPECT_EQ(snaps.back().panely, 34);
 }
 
 TEST_F(WFileSel, ScreenshotOverARealDirectory) {
