@@ -15,6 +15,7 @@ TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     const sprite small{2, 2, {1, 2, 3, 4}};
     for (const zep_temp_dir* d : {&rec, &play}) {
         zep_test_stage_resources(d->path);
+        ASSERT_EQ(zep_test_read(d->file("default.pal")).size(), 768u) << "resources not staged";
         configure(d->path);
         zep_test_write(d->file("in.spr"), spritefile(zep_test_read(d->file("default.pal")), {{5, small}}));
     }
