@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/sprcopy.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
 #include "editor/sprfiles.h"
+#include "editor/sprflip.h"
 #include "editor/sprgrid.h"
 #include "editor/sprlater.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
 #include "editor/sprpics.h"
+#include "editor/sprrota.h"
 #include "editor/sprscreen.h"
 #include "editor/sprsetup.h"
 #include "editor/sprslots.h"
@@ -314,14 +317,14 @@ void runtool(int16_t previous) {
     case 30:
         moff();
         erasecross();
-        if (tool == 16) placeholder_hflip();
-        else if (tool == 17) placeholder_vflip();
-        else placeholder_rotate();
+        if (tool == 16) hflip();
+        else if (tool == 17) vflip();
+        else rotate();
         getfromscreen();
         drawcross();
         mon();
         break;
-    case 18: placeholder_erasedata(); break;
+    case 18: erasedata(); break;
     case 19: delete_slot(); newsprite(); break;
     case 20: insert_slot(); newsprite(); break;
     case 21:
@@ -338,7 +341,7 @@ void runtool(int16_t previous) {
     case 28: cmd_quit(); restore = false; break;
     case 29:
     case 59: cmd_switchbank(); restore = false; break;
-    case 31: placeholder_rotatefreehand(); newsprite(); break;
+    case 31: rotatefreehand(); newsprite(); break;
     case 32: placeholder_resizespr(1); break;
     case 33: placeholder_resizespr(2); break;
     case 34:
@@ -347,7 +350,7 @@ void runtool(int16_t previous) {
     case 36:
     case 37:
     case 38:
-        savedrun(tool == 36 ? placeholder_copysprites
+        savedrun(tool == 36 ? copysprites
                  : tool == 37 ? placeholder_mouseshapemenu
                               : sprgrid);
         newsprite();

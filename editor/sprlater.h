@@ -16,15 +16,6 @@ void placeholder_cut();
 void placeholder_paste();
 void placeholder_setspray();
 
-// Edit-area transforms.
-void placeholder_hflip();
-void placeholder_vflip();
-void placeholder_erasedata();
-void placeholder_rotate();
-void placeholder_rotatefreehand();
-void placeholder_shrinkspr(int16_t slot);
-void placeholder_trimspr(int16_t slot);
-
 // Picture page, pictures, grid grab, text stamping.
 void placeholder_clearpage();
 void placeholder_resizespr(int16_t what);
@@ -33,7 +24,6 @@ void placeholder_putspr();
 void placeholder_wputlast();
 
 // Copying, cursor designer, animation, fonts, help, palette.
-void placeholder_copysprites();
 void placeholder_mouseshapemenu();
 void placeholder_anifiles();
 void placeholder_anspr();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/sprdialog.h"
+#include "editor/sprflip.h"
 #include "editor/sprlater.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -75,7 +76,7 @@ static bool editable(block b) { return b && wgetblockwidth(b) <= 64 && wgetblock
 void cmd_shrink() {
     noclick();
     if (yesno("Shrink current sprite?") && editable(sprites[snum])) {
-        placeholder_shrinkspr(snum);
+        shrinkspr(snum);
         drawsprite();
     }
     drawcross();
@@ -87,7 +88,7 @@ void cmd_trim() {
     if (yesno("Trim current sprite?")) {
         block b = sprites[snum];
         if (editable(b))
-            placeholder_trimspr(snum);
+            trimspr(snum);
         else if (b)
             timedmessage("Sprite is larger than 64x64!");
     }
@@ -99,7 +100,7 @@ void cmd_trimall() {
     noclick();
     if (yesno("Trim all sprites?")) {
         for (int32_t i = 0; i <= maxsprite; i++)
-            if (editable(sprites[i])) placeholder_trimspr(int16_t(i));
+            if (editable(sprites[i])) trimspr(int16_t(i));
     }
     drawsprite();
     drawcross();

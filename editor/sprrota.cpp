@@ -1,0 +1,350 @@
+// Free rotation.  The sprite is centred in an 84x84 texture with a border
+// of colour 0 and drawn as a textured square whose four corners are turned
+// with fixed-point sine and cosine tables.
+#include "editor/sprrota.h"
+
+#include <cmath>
+
+#include "editor/sprmacro.h"
+#include "editor/sprmain.h"
+#include "editor/sprscreen.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/device/video.h"
+#include "toolkit/wbutt.h"
+#include "toolkit/wline.h"
+#include "toolkit/wscreen.h"
+#include "toolkit/wtext.h"
+
+int32_t rsin[360];
+int32_t rcos[360];
+int16_t scmade = 0;
+polypoint rpt[4];
+const int16_t bitx[4] = {0, 83, 83, 0};
+const int16_t bity[4] = {0, 0, 83, 83};
+polypoint rpt2[4];
+int32_t startrot = 1, endrot = 10;
+
+static const int16_t squarex[4] = {118, 201, 201, 118};
+static const int16_t squarey[4] = {58, 58, 141, 141};
+
+// Centre of the turned square on the cleared screen.
+constexpr int16_t CX = 160, CY = 100;
+
+static block sprite64 = nullptr;  // the sprite centred in a 64x64 block
+static block texture = nullptr;   // the same centred in 84x84
+
+void makesin_cos_tables() {
+    for (int i = 0; i < 360; i++) {
+        // Pi is taken as 3.1415, which the telling rows of the tables show.
+        const double a = i * (1.0 / 180.0) * 3.1415;
+        rsin[i] = int32_t(std::trunc(std::sin(a) * 1024.0));
+        rcos[i] = int32_t(std::trunc(std::cos(a) * 1024.0));
+    }
+    scmade = 1;
+}
+
+void initrotate() {
+    if (scmade == 0) makesin_cos_tables();
+    for (int i = 0; i < 4; i++) rpt[i] = {squarex[i], squarey[i], bitx[i], bity[i]};
+}
+
+void rotatepoly(int16_t cx, int16_t cy, int16_t angle) {
+    // An index outside the tables is taken modulo a full turn.
+    angle = int16_t(((angle % 360) + 360) % 360);
+    const int32_t s = rsin[angle], c = rcos[angle];
+    for (int i = 0; i < 4; i++) {
+        const int32_t dx = rpt[i].x - cx, dy = rpt[i].y - cy;
+        rpt2[i].x = int16_t(cx + ((dx * c - dy * s) >> 10));
+        rpt2[i].y = int16_t(cy + ((dx * s + dy * c) >> 10));
+        rpt2[i].u = bitx[i];
+        rpt2[i].v = bity[i];
+    }
+}
+
+static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
+static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
+
+static void release(block* b) {
+    if (*b) wfreeblock(*b);
+    *b = nullptr;
+}
+
+// Cuts the bounding box of the sprite's non-zero pixels out of the view and
+// centres it in a 64x64 block.  False when the sprite is empty or only one
+// pixel wide or high.
+static bool preparesprite() {
+    int right = 0, bottom = 0, left = 63, top = 63;
+    for (int x = 63; x >= 0 && right == 0; x--)
+        for (int y = 0; y < 64; y++)
+            if (spr[x * 64 + y]) { right = x; break; }
+    for (int y = 63; y >= 0 && bottom == 0; y--)
+        for (int x = 0; x < 64; x++)
+            if (spr[x * 64 + y]) { bottom = y; break; }
+    for (int x = 0; x < 64 && left == 63; x++)
+        for (int y = 0; y < 64; y++)
+            if (spr[x * 64 + y]) { left = x; break; }
+    for (int y = 0; y < 64 && top == 63; y++)
+        for (int x = 0; x < 64; x++)
+            if (spr[x * 64 + y]) { top = y; break; }
+    if (right <= left || bottom <= top) return false;
+    block cut = wnewblock(int16_t(236 + left), int16_t(2 + top), int16_t(236 + right), int16_t(2 + bottom));
+    if (!cut) return false;
+    wsetcolor(0);
+    wbar(236, 2, 299, 65);
+    wputblock(int16_t(267 - (right - left) / 2), int16_t(33 - (bottom - top) / 2), cut, 0);
+    wfreeblock(cut);
+    sprite64 = wnewblock(236, 2, 299, 65);
+    wcopyscreen(236, 2, 299, 65, background, 236, 2, nullptr);
+    return sprite64 != nullptr;
+}
+
+static void menutext() {
+    wtextcolor(253);
+    wtextbackground(254);
+    wtexttransparent(2);
+}
+
+static void printrange() {
+    menutext();
+    zepprintf(146, 91, nullptr, "%4i", int(startrot));
+    zepprintf(146, 121, nullptr, "%4i", int(endrot));
+}
+
+static void drawmenu() {
+    wbutt(70, 30, 250, 80);
+    wbutt(70, 80, 250, 180);
+    wbutt(80, 50, 240, 60);
+    wbutt(80, 140, 240, 150);
+    wbutt(80, 160, 240, 170);
+    wbutt(129, 90, 139, 100);
+    wbutt(129, 120, 139, 130);
+    wbutt(183, 90, 193, 100);
+    wbutt(183, 120, 193, 130);
+    menutext();
+    wouttextxy(130, 91, nullptr, "-");
+    wouttextxy(130, 121, nullptr, "-");
+    wouttextxy(184, 91, nullptr, "+");
+    wouttextxy(184, 121, nullptr, "+");
+    wouttextxy(116, 34, nullptr, "Rotate Menu");
+    wouttextxy(128, 51, nullptr, "One Frame");
+    wouttextxy(100, 141, nullptr, "Multiple Frames");
+    wouttextxy(75, 91, nullptr, "Start");
+    wouttextxy(85, 121, nullptr, "End");
+    wouttextxy(144, 161, nullptr, "Done");
+    printrange();
+}
+
+// Clears the screen, shows the 64x64 sprite at (100, 100) and takes the
+// 84x84 texture around it, then clears the screen again.
+static void maketexture() {
+    wcls(0);
+    wputblock(100, 100, sprite64, 0);
+    release(&sprite64);
+    texture = wnewblock(90, 90, 173, 173);
+    wcls(0);
+}
+
+// Draws the square turned by the whole part of angle.  The area the square
+// can cover is cleared first, so no part of an earlier angle survives in a
+// stored frame.
+static void drawturned(float angle) {
+    wsetcolor(0);
+    wbar(CX - 62, CY - 62, CX + 62, CY + 62);
+    rotatepoly(CX, CY, int16_t(angle));
+    wtexturedpoly(rpt2, 4, 0, 0, texture, 0);
+}
+
+// Stores the screen rectangle as the sprite of the slot.
+static void storeslot(int32_t slot, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    block b = wnewblock(x1, y1, x2, y2);
+    if (!b) return;
+    if (sprites[slot]) wfreeblock(sprites[slot]);
+    sprites[slot] = b;
+}
+
+static void wrapangle(float* angle) {
+    if (*angle > 359) *angle -= 360;
+    if (*angle < 0) *angle += 360;
+}
+
+static void oneframe() {
+    moff();
+    maketexture();
+    wbutt(0, 0, 10, 10);
+    wbutt(10, 0, 44, 10);
+    wbutt(44, 0, 54, 10);
+    wbutt(60, 0, 95, 10);
+    wbutt(100, 0, 135, 10);
+    wouttextxy(1, 1, nullptr, "-");
+    zepprintf(11, 1, nullptr, "%i", 0);
+    wouttextxy(45, 1, nullptr, "+");
+    wouttextxy(62, 1, nullptr, "DONE");
+    wouttextxy(102, 1, nullptr, "QUIT");
+    msetbounds(0, 0, 135, 10);
+    float angle = 0;
+    drawturned(angle);
+    mon();
+    noclick();
+    for (;;) {
+        readmouse();
+        if (zep_quit_requested) break;  // as QUIT: the slot stays
+        if (pbut == 0) continue;
+        const float by = pbut == 1 ? 1.0f : 2.0f;
+        bool changed = false, retrace = false;
+        if (px < 10) {
+            angle -= by;
+            if (angle < 0) angle += 360;
+            changed = true;
+        } else if (px > 10 && px < 60) {
+            // The snap repeats on every poll while the button is held.
+            if (px < 44) {
+                angle = 90.0f * std::trunc((angle + 90.0f) * (1.0f / 90.0f));
+                changed = true;
+            } else if (px > 44) {
+                angle += by;
+                changed = true;
+            }
+            if (angle > 359) angle -= 360;
+            retrace = true;
+        } else if (px > 60) {
+            if (px < 100) {
+                moff();
+                storeslot(snum, 127, 67, 190, 130);
+                mon();
+            }
+            break;
+        }
+        if (!changed) continue;
+        moff();
+        zepprintf(11, 1, nullptr, "%3i", int(angle));
+        if (retrace) wretrace();
+        drawturned(angle);
+        mon();
+        if (pbut == 1 && !(px > 10 && px < 44)) noclick();
+    }
+}
+
+// Scans for the first column or row holding a pixel other than 0 within
+// the given rows or columns; ends on the last value when none does.
+static int scancols(int from, int to, int y1, int y2) {
+    const int d = from < to ? 1 : -1;
+    int x = from;
+    for (;; x += d) {
+        for (int y = y1; y <= y2; y++)
+            if (wgetpixel(int16_t(x), int16_t(y))) return x;
+        if (x == to) return x;
+    }
+}
+
+static int scanrows(int from, int to, int x1, int x2) {
+    const int d = from < to ? 1 : -1;
+    int y = from;
+    for (;; y += d) {
+        for (int x = x1; x <= x2; x++)
+            if (wgetpixel(int16_t(x), int16_t(y))) return y;
+        if (y == to) return y;
+    }
+}
+
+static void multipleframes() {
+    // With the end below the start the run still goes up from the lower
+    // slot, turning the other way; the settings themselves stay.
+    int32_t first = startrot, last = endrot;
+    float step;
+    if (endrot < startrot) {
+        first = endrot;
+        last = startrot;
+        step = -360.0f / float(last - first + 1);
+    } else {
+        step = 360.0f / float(last - first + 1);
+    }
+    moff();
+    maketexture();
+    menutext();
+    int left = CX, right = CX, top = CY, bottom = CY;
+    float angle = 0;
+    for (int32_t k = first; k <= last; k++) {
+        zepprintf(0, 0, nullptr, "Calculating Maximum sprite size");
+        zepprintf(0, 8, nullptr, "X: %i  Y: %i   ", right - left, bottom - top);
+        drawturned(angle);
+        const int r = scancols(209, 2, 50, 149), b = scanrows(149, 9, 110, 209);
+        const int l = scancols(111, 318, 50, 149), t = scanrows(51, 198, 110, 209);
+        if (l < r && t < b) {
+            if (l < left) left = l;
+            if (r > right) right = r;
+            if (t < top) top = t;
+            if (b > bottom) bottom = b;
+        }
+        angle += step;
+        wrapangle(&angle);
+        // Let the host show the progress and deliver events now and then.
+        if ((k - first) % 8 == 7) wretrace();
+    }
+    if (left < 127) left = 127;
+    if (top < 67) top = 67;
+    if (right > 190) right = 190;
+    if (bottom > 130) bottom = 130;
+    wcls(0);
+    angle = 0;
+    for (int32_t s = first; s <= last; s++) {
+        zepprintf(0, 0, nullptr, "Frame:%i  Degrees:%2.2f     ", int(s), double(angle));
+        drawturned(angle);
+        angle += step;
+        wrapangle(&angle);
+        storeslot(s, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
+        if ((s - first) % 8 == 7) wretrace();
+    }
+    mon();
+}
+
+// Steps a slot setting by one per left click or two per poll otherwise.
+static void stepsetting(int32_t* value, int direction) {
+    *value += direction * (pbut == 1 ? 1 : 2);
+    if (*value < 0) *value = 0;
+    if (*value > SPR_LASTSLOT) *value = SPR_LASTSLOT;
+    moff();
+    printrange();
+    mon();
+    if (pbut == 1) noclick();
+}
+
+void rotatefreehand() {
+    moff();
+    wclip(0, 0, 319, 199);
+    savescreen();
+    erasecross();
+    if (!preparesprite()) {
+        restorescreen();
+        msetbounds(0, 0, 319, 199);
+        mon();
+        return;
+    }
+    drawmenu();
+    msetbounds(70, 30, 250, 180);
+    initrotate();
+    mon();
+    while (!zep_quit_requested) {
+        readmouse();
+        if (pbut == 0) continue;
+        if (hitbutton(129, 90, 139, 100)) stepsetting(&startrot, -1);
+        else if (hitbutton(183, 90, 193, 100)) stepsetting(&startrot, 1);
+        else if (hitbutton(129, 120, 139, 130)) stepsetting(&endrot, -1);
+        else if (hitbutton(183, 120, 193, 130)) stepsetting(&endrot, 1);
+        else if (hitbutton(80, 160, 240, 170)) break;
+        else if (hitbutton(80, 50, 240, 60)) {
+            oneframe();
+            break;
+        } else if (hitbutton(80, 140, 240, 150)) {
+            multipleframes();
+            break;
+        }
+    }
+    release(&texture);
+    release(&sprite64);
+    noclick();
+    moff();
+    restorescreen();
+    mon();
+    msetbounds(0, 0, 319, 199);
+}
