@@ -1,6 +1,8 @@
 // Start-up check and report, the configuration file and the setup screen.
 #include "editor/sprsetup.h"
 
+#include "toolkit/formats/wsave.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -62,7 +64,7 @@ int16_t save_config() {
         b[2 * i] = uint8_t(v[i] & 0xFF);
         b[2 * i + 1] = uint8_t((uint16_t(v[i]) >> 8) & 0xFF);
     }
-    return int16_t(writefile_replace(config_path(), b, sizeof b));
+    return int16_t(zep_savefile(config_path(), b, sizeof b));
 }
 
 // ---- the setup screen ----

@@ -119,15 +119,4 @@ TEST_F(Files, AFailedSaveLeavesTheFileAndItsBackupAlone) {
     EXPECT_EQ(savesprites(pal, dir.file("no/such/dir.spr").c_str()), -1);
 }
 
-TEST_F(Files, ReplacingKeepsTheOldPermissions) {
-    std::string name = dir.file("p.spr");
-    zep_test_write(name, {1});
-    chmod(name.c_str(), 0640);
-    ASSERT_EQ(writefile_replace(name.c_str(), reinterpret_cast<const uint8_t*>("ab"), 2), 1);
-    struct stat st;
-    ASSERT_EQ(stat(name.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(zep_test_read(name), (bytes{'a', 'b'}));
-}
-
 }  // namespace

@@ -195,13 +195,21 @@ int zep_loadfile(const char* name, std::vector<uint8_t>& data, bool fatal_missin
         if (!ok) data.clear();
         return ok ? 1 : 0;
     }
-    libf = fopen(name, "rb");
-    if (!libf) return 0;
-    bool ok = fseek(libf, 0, SEEK_END) == 0;
-    long size = ok ? ftell(libf) : -1;
-    ok = ok && size >= 0 && size_t(size) <= ZEP_MAX_FILE_BYTES && fseek(libf, 0, SEEK_SET) == 0 &&
-         read_exact(data, size_t(size));
-    close_libf();
+    return zep_loadfile_plain(name, data);
+}
+
+int zep_loadfile_plain(const char* name, std::vector<uint8_t>& data) {
+    data.clear();
+    FILE* f = name ? fopen(name, "rb") : nullptr;
+    if (!f) return 0;
+    bool ok = fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? ftell(f) : -1;
+    ok = ok && size >= 0 && size_t(size) <= ZEP_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        data.resize(size_t(size));
+        ok = size == 0 || fread(data.data(), 1, size_t(size), f) == size_t(size);
+    }
+    fclose(f);
     if (!ok) data.clear();
     return ok ? 1 : 0;
 }

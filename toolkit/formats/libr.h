@@ -52,6 +52,8 @@ uint8_t* lib2buf(const char* name);
 // opened or is larger than ZEP_MAX_FILE_BYTES.  Missing members and wrong
 // passwords end the program.
 int zep_loadfile(const char* name, std::vector<uint8_t>& data, bool fatal_missing_library = false);
+// Reads a whole file from the disk, library or not; 1, or 0 (data empty).
+int zep_loadfile_plain(const char* name, std::vector<uint8_t>& data);
 // Scrambling used by the library builder (the inverse of the reader's pass).
 void lib_scramble(uint8_t* bytes, int n, int32_t seed);
 void lib_descramble(uint8_t* bytes, int n, int32_t seed);

@@ -124,30 +124,15 @@ static bool same_file(const char* a, const char* b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Copies the old file to its backup name; the outcome does not stop the
-// save.  The copy goes through zep_savefile, so an older backup survives a
-// copy that fails.
-static void copy_for_backup(const char* from, const char* to) {
-    if (same_file(from, to)) return;  // copying a file onto itself would empty it
-    FILE* in = fopen(from, "rb");
-    if (!in) return;
+// Copies the old file to its backup name; false when the copy failed.  The
+// copy goes through zep_savefile, so an older backup survives a failed copy.
+static bool copy_for_backup(const char* from, const char* to) {
+    if (same_file(from, to)) return true;  // copying a file onto itself would empty it
     std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    size_t n;
-    bool ok = true;
-    while (ok && (n = fread(buf, 1, sizeof buf, in)) > 0) {
-        if (data.size() + n > ZEP_MAX_FILE_BYTES) ok = false;
-        else data.insert(data.end(), buf, buf + n);
-    }
-    ok = ok && !ferror(in);
-    fclose(in);
-    if (ok) zep_savefile(to, data.data(), data.size());
+    return zep_loadfile_plain(from, data) && zep_savefile(to, data.data(), data.size());
 }
 
 int16_t savesprites(const uint8_t* palette, const char* name, block* set, int16_t backup) {
-    struct stat st;
-    if (backup && stat(name, &st) == 0) copy_for_backup(name, sprbackupname(name).c_str());
-
     // An empty set is stored with all its records, up to the last slot.
     int16_t last = SPRITE_LAST_SLOT;
     for (int32_t n = SPRITE_LAST_SLOT; n >= 0; n--) {
@@ -158,6 +143,15 @@ int16_t savesprites(const uint8_t* palette, const char* name, block* set, int16_
     }
     byte_writer out;
     sprites_encode(out, palette, set, 0, last);
-    // zep_savefile writes beside the old file and renames over it at the end.
-    return zep_savefile(name, out.out.data(), out.size()) ? 0 : -1;
+    // The new file is complete before anything changes; then the backup is
+    // refreshed; only then does the new file replace the old one.  A backup
+    // that cannot be made fails the save, leaving both files as they were.
+    char tmp[4096 + 32];
+    if (!zep_savefile_prepare(name, out.out.data(), out.size(), tmp, sizeof tmp)) return -1;
+    struct stat st;
+    if (backup && stat(name, &st) == 0 && !copy_for_backup(name, sprbackupname(name).c_str())) {
+        zep_savefile_abort(tmp);
+        return -1;
+    }
+    return zep_savefile_commit(tmp, name) ? 0 : -1;
 }

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "toolkit/zep5.h"
@@ -42,14 +45,23 @@ static int save_in_place(const char* name, const uint8_t* data, size_t size) {
     return ok ? 1 : 0;
 }
 
-int zep_savefile(const char* name, const uint8_t* data, size_t size) {
-    if (!name || !*name) return 0;
-    write_calls = 0;
+// A symbolic link is written through: the file it names gets the bytes.
+static std::string real_target(const char* name) {
+    char buf[PATH_MAX];
     struct stat st;
-    bool exists = stat(name, &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return save_in_place(name, data, size);
+    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode) && realpath(name, buf)) return buf;
+    return name;
+}
 
-    std::string tmp = std::string(name) + ".tmp-XXXXXX";
+int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, char* tmpout, size_t tmpsize) {
+    if (!name || !*name || !tmpout || !tmpsize) return 0;
+    tmpout[0] = 0;
+    write_calls = 0;
+    const std::string target = real_target(name);
+    struct stat st;
+    const bool exists = stat(target.c_str(), &st) == 0;
+    std::string tmp = target + ".tmp-XXXXXX";
+    if (tmp.size() + 1 > tmpsize) return 0;
     int fd = mkstemp(tmp.data());
     if (fd < 0) return 0;
     mode_t mode;
@@ -64,7 +76,32 @@ int zep_savefile(const char* name, const uint8_t* data, size_t size) {
     bool ok = write_all(fd, data, size);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), name) == 0) return 1;
-    unlink(tmp.c_str());
+    if (!ok) {
+        unlink(tmp.c_str());
+        return 0;
+    }
+    memcpy(tmpout, tmp.c_str(), tmp.size() + 1);
+    return 1;
+}
+
+int zep_savefile_commit(const char* tmp, const char* name) {
+    if (rename(tmp, real_target(name).c_str()) == 0) return 1;
+    unlink(tmp);
     return 0;
+}
+
+void zep_savefile_abort(const char* tmp) {
+    if (tmp && *tmp) unlink(tmp);
+}
+
+int zep_savefile(const char* name, const uint8_t* data, size_t size) {
+    if (!name || !*name) return 0;
+    struct stat st;
+    const std::string target = real_target(name);
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        write_calls = 0;
+        return save_in_place(target.c_str(), data, size);
+    }
+    char tmp[PATH_MAX + 16];
+    return zep_savefile_prepare(name, data, size, tmp, sizeof tmp) && zep_savefile_commit(tmp, name);
 }
