@@ -24,6 +24,7 @@
 #include "toolkit/formats/wpcx.h"
 #include "toolkit/wfile.h"
 #include "toolkit/wscpoly.h"
+#include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 
@@ -36,18 +37,6 @@ int16_t dissolve[WDISSOLVE_VALUES];
 uint8_t palette[WPAL_BYTES];
 
 static const char LIBRARY[] = "zize.dat";
-
-void makedissolve(int16_t* table) {
-    int n = 1;
-    table[0] = 256;
-    for (int d = 15; d >= -15; d--)
-        for (int y = 0; y < 16; y++) {
-            int x = d + y;
-            if (x < 0 || x > 15) continue;
-            table[n++] = int16_t(x);
-            table[n++] = int16_t(y);
-        }
-}
 
 void changepalette256() {
     wloadpalette(resourcepath("default.pal").c_str(), palette);
@@ -162,7 +151,7 @@ int sprmain() {
     wsetscreen(clipboard);
     wcls(0);
     wnormscreen();
-    makedissolve(dissolve);
+    wmakedissolve(dissolve);
     titlescreen();
 
     selectlibrary();

@@ -23,6 +23,3 @@ void mainloop();
 void changepalette256();
 // Shows the title picture and returns with the screen, palette and directory restored.
 void titlescreen();
-// Fills a dissolve table: 256 cell points along the anti-diagonals from the
-// top-right corner.
-void makedissolve(int16_t* table);

@@ -123,7 +123,7 @@ TEST_F(Screen, PreviewsShowCrossesEmptySlotsAndLargeSprites) {
 
 TEST(Dissolve, TableWalksTheAntiDiagonalsFromTheTopRight) {
     int16_t t[WDISSOLVE_VALUES];
-    makedissolve(t);
+    wmakedissolve(t);
     EXPECT_EQ(t[0], 256);
     const int16_t head[] = {15, 0, 14, 0, 15, 1, 13, 0, 14, 1, 15, 2};
     const int16_t tail[] = {0, 13, 1, 14, 2, 15, 0, 14, 1, 15, 0, 15};
