@@ -1,0 +1,151 @@
+// Failure paths of every command: one line on standard error, status 1 (2
+// for bad usage), and no output file left behind, whole or half-written.
+#include <dirent.h>
+#include <unistd.h>
+
+#include "tests/zeptool/zt_fixtures.h"
+#include "toolkit/formats/wpcx.h"
+#include "toolkit/formats/wsave.h"
+#include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztpng.h"
+
+namespace {
+
+void make_fixtures(const zep_temp_dir& d) {
+    const zt_bytes pal = zt_test_palette();
+    zt_write_set(d.file("set.spr"), pal, {{1, zt_sprite(4, 4, 1)}});
+    block b = zt_sprite(8, 8, 2);
+    ASSERT_EQ(wsavepcx(d.file("p.pcx").c_str(), b, pal.data()), 0);
+    zt_bytes png;
+    std::string err;
+    ASSERT_TRUE(zt_png_encode(wblockpixels(b), 8, 8, pal.data(), 256, true, png, err));
+    wfreeblock(b);
+    zep_test_write(d.file("0001.png"), png);
+    zep_test_write(d.file("p.png"), png);
+    zep_test_write(d.file("g.pal"), pal);
+    zep_test_write(d.file("short.pal"), zt_bytes(100, 1));
+    const zt_bytes text = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's', '\n'};
+    for (const char* n : {"junk.spr", "junk.pcx", "junk.png", "junk.wfn", "junk.ani"}) zep_test_write(d.file(n), text);
+    // Truncated inside the picture data.
+    zep_test_write(d.file("cut.png"), zt_bytes(png.begin(), png.begin() + long(png.size() / 2)));
+    std::ofstream(d.file("a.ani")) << "-1 0\n1 5\n-1 0\n";
+    std::ofstream(d.file("empty.ani")) << "-1 0\n-1 0\n";
+    zep_test_write(d.file("keep.png"), {'o', 'l', 'd'});
+    // Writes to these fail: the disk is full.
+    for (const char* n : {"full.png", "full.pcx", "full.spr", "full.gif", "full.wfn"})
+        ASSERT_EQ(symlink("/dev/full", d.file(n).c_str()), 0);
+}
+
+TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
+    zep_temp_dir d;
+    make_fixtures(d);
+    struct {
+        std::vector<std::string> args;
+        const char* output;  // must not exist afterwards (null: a device)
+    } cases[] = {
+        {{"convert", "missing.pcx", "o.png"}, "o.png"},
+        {{"convert", "junk.pcx", "o.png"}, "o.png"},
+        {{"convert", "junk.png", "o.pcx"}, "o.pcx"},
+        {{"convert", "cut.png", "o.pcx"}, "o.pcx"},
+        {{"convert", "p.pcx", "o.png", "--palette", "short.pal"}, "o.png"},
+        {{"convert", "p.pcx", "o.png", "--palette", "missing.pal"}, "o.png"},
+        {{"convert", "p.pcx", "nodir/o.png"}, "nodir/o.png"},
+        {{"convert", "p.pcx", "full.png"}, nullptr},
+        {{"convert", "p.png", "full.pcx"}, nullptr},
+        {{"export", "missing.spr", "od"}, "od"},
+        {{"export", "junk.spr", "od"}, "od"},
+        {{"export", "set.spr", "od", "--slots", "500-600"}, "od"},
+        {{"export", "set.spr", "nodir/od"}, "nodir"},
+        {{"export", "set.spr", "full.png", "--sheet"}, nullptr},
+        {{"import", "o.spr", "0003.png"}, "o.spr"},
+        {{"import", "o.spr", "junk.png", "--first", "0"}, "o.spr"},
+        {{"import", "o.spr", "--sheet", "p.png"}, "o.spr"},
+        {{"import", "o.spr", "0001.png", "--palette", "short.pal"}, "o.spr"},
+        {{"import", "nodir/o.spr", "0001.png"}, "nodir/o.spr"},
+        {{"import", "full.spr", "0001.png"}, nullptr},
+        {{"remap", "missing.spr", "g.pal", "o.spr"}, "o.spr"},
+        {{"remap", "junk.spr", "g.pal", "o.spr"}, "o.spr"},
+        {{"remap", "set.spr", "short.pal", "o.spr"}, "o.spr"},
+        {{"remap", "set.spr", "g.pal", "nodir/o.spr"}, "nodir/o.spr"},
+        {{"remap", "set.spr", "g.pal", "full.spr"}, nullptr},
+        {{"gif", "set.spr", "missing.ani", "o.gif"}, "o.gif"},
+        {{"gif", "set.spr", "junk.ani", "o.gif"}, "o.gif"},
+        {{"gif", "set.spr", "empty.ani", "o.gif"}, "o.gif"},
+        {{"gif", "junk.spr", "a.ani", "o.gif"}, "o.gif"},
+        {{"gif", "set.spr", "a.ani", "nodir/o.gif"}, "nodir/o.gif"},
+        {{"gif", "set.spr", "a.ani", "full.gif"}, nullptr},
+        {{"font", "missing.spr", "o.wfn"}, "o.wfn"},
+        {{"font", "junk.spr", "o.wfn"}, "o.wfn"},
+        {{"font", "junk.wfn", "o.png"}, "o.png"},
+        {{"font", "set.spr", "nodir/o.wfn"}, "nodir/o.wfn"},
+        {{"font", "set.spr", "full.wfn"}, nullptr},
+        {{"info", "missing.spr"}, nullptr},
+        {{"info", "junk.spr"}, nullptr},
+        // A failure never touches an output that is already there.
+        {{"convert", "junk.pcx", "keep.png"}, nullptr},
+    };
+    for (auto& c : cases) {
+        std::string what;
+        for (auto& a : c.args) what += a + " ";
+        auto r = zt_run(d, c.args);
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(r.output, "") << what;
+        EXPECT_EQ(r.errors.rfind("zeptool: ", 0), 0u) << what << r.errors;
+        EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << what << r.errors;
+        if (c.output) {
+            EXPECT_NE(access(d.file(c.output).c_str(), F_OK), 0) << what;
+        }
+    }
+    EXPECT_EQ(zep_test_read(d.file("keep.png")), (zt_bytes{'o', 'l', 'd'}));
+    // No temporary file is left anywhere.
+    DIR* dir = opendir(d.path.c_str());
+    while (dirent* e = readdir(dir)) EXPECT_EQ(std::string(e->d_name).find(".tmp"), std::string::npos) << e->d_name;
+    closedir(dir);
+}
+
+TEST(ZeptoolErrors, AWriteThatFailsHalfWayLeavesTheOldFile) {
+    zep_temp_dir d;
+    make_fixtures(d);
+    for (const char* out : {"new.png", "keep.png"}) {
+        zep_savefile_fail_write = 1;
+        EXPECT_EQ(zt_convert({d.file("p.pcx"), d.file(out)}), 1);
+        zep_savefile_fail_write = 0;
+    }
+    EXPECT_NE(access(d.file("new.png").c_str(), F_OK), 0);
+    EXPECT_EQ(zep_test_read(d.file("keep.png")), (zt_bytes{'o', 'l', 'd'}));
+}
+
+TEST(ZeptoolErrors, BadUsageIsStatusTwoAndHelpIsThere) {
+    zep_temp_dir d;
+    make_fixtures(d);
+    const std::vector<std::string> cases[] = {
+        {"convert", "p.pcx"},
+        {"convert", "p.xyz", "o.png"},
+        {"convert", "p.pcx", "o.png", "--bogus"},
+        {"convert", "p.pcx", "o.png", "--palette"},
+        {"export", "set.spr", "od", "--columns", "3"},
+        {"export", "set.spr", "od", "--slots", "9-3"},
+        {"export", "set.spr", "sheet.gif", "--sheet"},
+        {"import", "o.spr"},
+        {"import", "o.spr", "--sheet", "p.png", "--cell", "4"},
+        {"import", "o.spr", "0001.png", "--spacing", "1"},
+        {"remap", "set.spr", "g.pal"},
+        {"gif", "set.spr", "a.ani", "o.gif", "--unit", "fast"},
+        {"font", "set.spr", "o.txt"},
+        {"info"},
+        {},
+    };
+    for (auto& args : cases) {
+        auto r = zt_run(d, args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0] + " " + args.back());
+        EXPECT_FALSE(r.errors.empty());
+    }
+    for (const zt_command* c = zt_commands; c->name; c++) {
+        auto r = zt_run(d, {c->name, "--help"});
+        EXPECT_EQ(r.status, 0) << c->name;
+        EXPECT_EQ(r.output.rfind(std::string("usage: zeptool ") + c->name, 0), 0u) << r.output;
+    }
+    EXPECT_EQ(zt_run(d, {"--help"}).status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Small fixtures for the zeptool tests: palettes, sprite sets, running the
+// tool and, for the interoperability tests, Debian's Python with Pillow.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/shots.h"
+#include "toolkit/formats/loadspr.h"
+#include "toolkit/wscreen.h"
+#include "tools/zeptool/ztfiles.h"
+
+typedef std::vector<unsigned char> zt_bytes;
+
+inline zep_run_result zt_run(const zep_temp_dir& d, std::vector<std::string> args,
+                             std::vector<std::string> env = {}) {
+    args.insert(args.begin(), zep_test_binary("zeptool"));
+    return zep_test_run(d.path, args, env);
+}
+
+// 256 different 6-bit colours, entry 0 black.
+inline zt_bytes zt_test_palette() {
+    zt_bytes p(768);
+    for (int i = 0; i < 256; i++) {
+        p[i * 3] = uint8_t(i & 63);
+        p[i * 3 + 1] = uint8_t((i >> 6) * 21);
+        p[i * 3 + 2] = uint8_t((i * 37) & 63);
+    }
+    return p;
+}
+
+// A w x h sprite whose pixels run through the indices from seed, with some 0s.
+inline block zt_sprite(int w, int h, int seed) {
+    block b = wallocblock(int16_t(w), int16_t(h));
+    for (int i = 0; i < w * h; i++) wblockpixels(b)[i] = uint8_t(i % 7 == 3 ? 0 : (seed + i * 13) & 255);
+    return b;
+}
+
+// Writes a set of the given slots (blocks are freed) as the editor does.
+inline void zt_write_set(const std::string& path, const zt_bytes& pal, std::map<int, block> slots) {
+    std::vector<block> set(ZT_SLOTS, nullptr);
+    for (auto& s : slots) set[size_t(s.first)] = s.second;
+    ASSERT_EQ(savesprites(pal.data(), path.c_str(), set.data(), 0), 0);
+    for (auto& s : slots) wfreeblock(s.second);
+}
+
+// Runs a Python script with Debian's Pillow.  Without it the test is skipped,
+// unless ZEP_REQUIRE_INTEROP=1 says that the tools must be there.
+#define ZT_NEED_PILLOW()                                                                             \
+    do {                                                                                             \
+        if (system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") != 0) {                  \
+            const char* req = getenv("ZEP_REQUIRE_INTEROP");                                          \
+            if (req && !strcmp(req, "1")) FAIL() << "Pillow (/usr/bin/python3, python3-pil) is required"; \
+            GTEST_SKIP() << "Pillow not installed";                                                  \
+        }                                                                                            \
+    } while (0)
+
+inline zep_run_result zt_python(const zep_temp_dir& d, const std::string& script) {
+    std::ofstream(d.file("check.py")) << script;
+    return zep_test_run(d.path, {"/usr/bin/python3", d.file("check.py")});
+}
