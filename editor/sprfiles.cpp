@@ -1,6 +1,8 @@
 // Loading and saving sprite files, and the sprite-to-font command.
 #include "editor/sprfiles.h"
 
+#include "editor/sprrecover.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +92,7 @@ void cmd_loadsprites() {
     maxsprite = SPR_LASTSLOT;
     imposegreys();
     wsetpalette(0, 255, palette);
+    if (!problem) recover_mark_saved();
     free(fname);
     fname = nullptr;
     restoremouseshape();
@@ -114,6 +117,7 @@ void cmd_savesprites() {
     fname = wfilesel("spr", "Save a sprite file", 60, 10, background);
     maxsprite = SPR_LASTSLOT;
     int16_t result = 0;
+    const bool chosen = fname != nullptr;
     if (fname) {
         messagebox("Saving Sprites...");
         result = savesprites(palette, fname);
@@ -125,6 +129,7 @@ void cmd_savesprites() {
     restorescreen();
     mon();
     if (result != 0) timedmessage("Could not save the sprites!");
+    else if (chosen) recover_mark_saved();
     drawsprite();
     newsprite();
 }

@@ -10,6 +10,7 @@
 #include "editor/sprdispatch.h"
 #include "editor/sprlater.h"
 #include "editor/sprmacro.h"
+#include "editor/sprrecover.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"
 #include "editor/sprsetup.h"
@@ -120,6 +121,7 @@ void mainloop() {
         if (pbut) checkmouse();
         if (kbhit()) getch();
         if (zep_quit_requested && tool != 28) quitquestion();
+        recover_tick();
     }
     wfreesprites(sprites, 0, SPR_LASTSLOT);
 }
@@ -171,7 +173,10 @@ int sprmain() {
     snum = 0;
     newsprite();
     mon();
+    recover_init();
+    recover_offer();
     mainloop();
+    recover_clean_quit();
 
     moff();
     wsetscreen(background);

@@ -5,6 +5,7 @@
 #include "host/headless/headless.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +142,15 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
             fflush(stdout);
             exit(3);
         }
+        if (script.front().verb == "pause") {
+            // Real time passes until the program is stopped from outside.
+            static bool announced = false;
+            if (!announced) log_line("%s\n", "pause");
+            announced = true;
+            usleep(10000);
+            if (deadline > clock_us) clock_us = deadline;
+            return 0;
+        }
         command c = script.front();
         script.pop_front();
         memset(ev, 0, sizeof *ev);
@@ -232,6 +242,7 @@ void headless_set_script(const std::string& text) {
     have_preset = true;
     script.clear();
     hold_until = 0;
+    buttons = 0;  // a new script starts with no button held
 }
 
 const headless_record& headless_log() { return record; }

@@ -108,7 +108,9 @@ zep_run_result zep_test_run_editor(const std::string& dir, const std::string& sc
     if (stage) zep_test_stage_resources(dir);
     std::string sp = dir + "/.script";
     std::ofstream(sp) << script;
-    zep_run_result r = zep_test_run(dir, {zep_test_binary("zepsprite")}, {"ZEP_HOST=headless", "ZEP_SCRIPT=" + sp});
+    // The recovery file goes to the test's own directory, never the user's.
+    zep_run_result r = zep_test_run(dir, {zep_test_binary("zepsprite")},
+                                    {"ZEP_HOST=headless", "ZEP_SCRIPT=" + sp, "XDG_STATE_HOME=" + dir + "/.state"});
     unlink(sp.c_str());
     return r;
 }

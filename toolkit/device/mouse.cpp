@@ -104,6 +104,9 @@ void msetbounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     bound_x2 = x2;
     bound_y2 = y2;
     if (const host_backend* h = zep_host()) h->confine(x1, y1, x2, y2);
+    // The pointer moves into the new bounds at once, as a driver's does.
+    int16_t cx = clamp16(mouse.x, x1, x2), cy = clamp16(mouse.y, y1, y2);
+    if (cx != mouse.x || cy != mouse.y) msetxy(cx, cy);
 }
 
 void mouseshape(int16_t hotx, int16_t hoty, const uint16_t* s) {

@@ -3,6 +3,7 @@
 // and presents at a tick only what changed since the last present.
 #include "toolkit/device/pump.h"
 
+#include <csignal>
 #include <cstring>
 #include <deque>
 
@@ -14,6 +15,10 @@
 ZEP_MODULE_ID("pump");
 
 volatile int zep_quit_requested = 0;
+void (*zep_emergency_hook)(int reason) = nullptr;
+static volatile sig_atomic_t terminate_signal = 0;
+static int emergency = 0;
+static uint64_t last_close_us = 0;
 
 static const host_backend* host = nullptr;
 static uint64_t virtual_us = 0;  // the clock when no host is attached
@@ -89,7 +94,13 @@ static void deliver(const host_event& ev) {
     switch (ev.type) {
         case HOST_EV_MOUSE: mouse_host_event(ev.buttons, ev.x, ev.y); break;
         case HOST_EV_KEY: keys.push_back(ev.key); break;
-        case HOST_EV_QUIT: zep_quit_requested = 1; break;
+        case HOST_EV_QUIT: {
+            const uint64_t now = zep_now_us();
+            if (last_close_us && now - last_close_us < 2000000) emergency = ZEP_EMERGENCY_CLOSE;
+            last_close_us = now;
+            zep_quit_requested = 1;
+            break;
+        }
         default: break;
     }
 }
@@ -102,7 +113,32 @@ static void tick_if_due(uint64_t now) {
     if (next_tick_us <= now) next_tick_us = now - (now % TICK_US) + TICK_US;
 }
 
+static void on_termination(int) { terminate_signal = 1; }
+
+void zep_catch_termination() {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = on_termination;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+// Runs the emergency hook once, when one was asked for.
+static void emergency_check() {
+    if (terminate_signal) emergency = ZEP_EMERGENCY_SIGNAL;
+    if (!emergency || !zep_emergency_hook) return;
+    int reason = emergency;
+    emergency = 0;
+    terminate_signal = 0;
+    void (*hook)(int) = zep_emergency_hook;
+    zep_emergency_hook = nullptr;
+    hook(reason);
+}
+
 void zep_pump(bool wait, bool input) {
+    emergency_check();
     if (!host) {
         if (wait) virtual_us = (virtual_us / TICK_US + 1) * TICK_US;
         return;
@@ -112,6 +148,7 @@ void zep_pump(bool wait, bool input) {
     host_event ev;
     if (host->wait_event(&ev, wait ? next_tick_us : now, input ? 1 : 0)) deliver(ev);
     tick_if_due(host->now_us());
+    emergency_check();
 }
 
 void zep_poll() { zep_pump(true, true); }
@@ -138,6 +175,7 @@ void zep_sleep_ms(uint32_t ms, bool input) {
         host_event ev;
         uint64_t deadline = target < next_tick_us ? target : next_tick_us;
         if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
+        emergency_check();
     }
     tick_if_due(host->now_us());
 }

@@ -25,6 +25,16 @@ uint64_t zep_now_us();
 // Set when the user asked to close the window.
 extern volatile int zep_quit_requested;
 
+// Emergency exit: a termination signal, or a second close request within
+// two seconds of the first, makes the next pump call run this hook (in the
+// normal flow of the program, not in the signal handler).  The program sets
+// it to keep its work and leave.
+extern void (*zep_emergency_hook)(int reason);
+constexpr int ZEP_EMERGENCY_SIGNAL = 1;
+constexpr int ZEP_EMERGENCY_CLOSE = 2;
+// Installs handlers for SIGTERM, SIGINT and SIGHUP that request the hook.
+void zep_catch_termination();
+
 // Key queue fed by the pump.
 bool zep_key_waiting();
 int zep_key_take();  // -1 when empty

@@ -190,7 +190,13 @@ int zep_loadfile(const char* name, std::vector<uint8_t>& data, bool fatal_missin
     if (!name) return 0;
     if (zeplibrary) {
         if (!open_member(name, fatal_missing_library)) return 0;
-        bool ok = lsize <= ZEP_MAX_FILE_BYTES && read_exact(data, lsize);
+        // A member claiming more bytes than the file holds is refused before
+        // anything is allocated for it.
+        long here = ftell(libf);
+        bool ok = fseek(libf, 0, SEEK_END) == 0;
+        long end = ok ? ftell(libf) : -1;
+        ok = ok && here >= 0 && end >= here && uint64_t(end - here) >= lsize && fseek(libf, here, SEEK_SET) == 0;
+        ok = ok && lsize <= ZEP_MAX_FILE_BYTES && read_exact(data, lsize);
         close_libf();
         if (!ok) data.clear();
         return ok ? 1 : 0;
