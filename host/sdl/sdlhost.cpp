@@ -196,7 +196,10 @@ bool translate(const SDL_Event& e, host_event* ev) {
             // Fold queued motion into the newest position.
             SDL_Event more;
             int mx = e.motion.x, my = e.motion.y;
-            while (SDL_PeepEvents(&more, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0) {
+            // Only motion directly behind this one: a button event keeps its place.
+            while (SDL_PeepEvents(&more, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 &&
+                   more.type == SDL_MOUSEMOTION) {
+                SDL_PeepEvents(&more, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
                 mx = more.motion.x;
                 my = more.motion.y;
             }
