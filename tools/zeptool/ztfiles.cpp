@@ -38,6 +38,7 @@ bool zt_readfile(const std::string& path, std::vector<uint8_t>& data, std::strin
         return false;
     }
     data.clear();
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) <= ZEP_MAX_FILE_BYTES) data.reserve(size_t(st.st_size));
     uint8_t buf[65536];
     size_t n;
     bool ok = true;
