@@ -1,6 +1,10 @@
 // The input event, the macro recorder and player, and the macro commands.
 #include "editor/sprmacro.h"
 
+#include <vector>
+
+#include "toolkit/formats/libr.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -213,27 +217,10 @@ int16_t copyfile(const char* source, const char* destination) {
     if (!source || !destination) return 1;
     // Copying a file onto itself would truncate it before it is read.
     if (samefile(source, destination)) return 0;
-    FILE* in = fopen(source, "rb");
-    if (!in) return 1;
-    FILE* out = fopen(destination, "wb");
-    if (!out) {
-        fclose(in);
-        return 1;
-    }
-    uint8_t* buf = static_cast<uint8_t*>(malloc(size_t(buffersize > 0 ? buffersize : 2048)));
-    bool ok = buf != nullptr;
-    while (ok) {
-        size_t n = fread(buf, 1, size_t(buffersize > 0 ? buffersize : 2048), in);
-        if (n > 0 && fwrite(buf, 1, n, out) != n) ok = false;
-        if (n == 0) {
-            if (ferror(in)) ok = false;
-            break;
-        }
-    }
-    free(buf);
-    fclose(in);
-    if (fclose(out) != 0) ok = false;
-    return ok ? 0 : 1;
+    // The copy replaces the destination only once it is complete.
+    std::vector<uint8_t> data;
+    if (!zep_loadfile_plain(source, data)) return 1;
+    return zep_savefile(destination, data.data(), data.size()) ? 0 : 1;
 }
 
 // The load and save commands: a file chosen in the selector is copied onto
