@@ -90,8 +90,7 @@ void performgrid(int16_t mode) {
 
 // Waits until no button is down, through the input event.
 static void waitrelease() {
-    do readmouse();
-    while (pbut && !zep_quit_requested);
+    while (pbut && !zep_quit_requested) readmouse();
 }
 
 static void editvalue(int k) {

@@ -77,10 +77,10 @@ static void panelbounds() { msetbounds(1, 1, 130, 130); }
 static void wholebounds() { msetbounds(0, 0, 319, 199); }
 
 // Waits until no button is down, polling through the input event so that a
-// replayed macro runs through its own release.
+// replayed macro runs through its own release.  The event is the last poll's,
+// and the toolkit's dialogs poll through it too.
 static void waitrelease() {
-    do readmouse();
-    while (pbut && !zep_quit_requested);
+    while (pbut && !zep_quit_requested) readmouse();
 }
 
 // The panel with a button per entry and CANCEL at the bottom.

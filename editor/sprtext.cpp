@@ -100,13 +100,17 @@ static void loadfont() {
     redraws();
 }
 
+// Waits until no button is down, through the input event.
+static void waitrelease() {
+    while (pbut && !zep_quit_requested) readmouse();
+}
+
 static void typetext() {
     moff();
     wclip(0, 0, 319, 199);
     wcopyscreen(0, 0, 319, 199, clipboard, 0, 0, nullptr);
     mon();
-    do readmouse();
-    while (pbut && !zep_quit_requested);
+    waitrelease();
     msetbounds(0, 0, 319, 199);
     do readmouse();
     while (!pbut && !zep_quit_requested);
@@ -119,8 +123,7 @@ static void typetext() {
         wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, clipboard);
         mon();
     }
-    do readmouse();
-    while (pbut && !zep_quit_requested);
+    waitrelease();
     moff();
     redraws();
     mon();
