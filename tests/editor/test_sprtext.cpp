@@ -38,10 +38,12 @@ protected:
             glyphs['A' + i] = wallocblock(int16_t(sizes[i][0]), int16_t(sizes[i][1]));
             memset(wblockpixels(glyphs['A' + i]), 1, size_t(sizes[i][0] * sizes[i][1]));
         }
-        glyphs['Z'] = wallocblock(2, 15);
-        memset(wblockpixels(glyphs['Z']), 1, 30);
-        glyphs['I'] = wallocblock(1, 8);
-        memset(wblockpixels(glyphs['I']), 1, 8);
+        block& z = glyphs[int('Z')];
+        z = wallocblock(2, 15);
+        memset(wblockpixels(z), 1, 30);
+        block& bar = glyphs[int('I')];
+        bar = wallocblock(1, 8);
+        memset(wblockpixels(bar), 1, 8);
         std::vector<uint8_t> f;
         wfontencode(glyphs, f);
         for (block b : glyphs)
