@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/sprclip.h"
+#include "editor/sprcolor.h"
 #include "editor/sprcopy.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
@@ -19,6 +21,7 @@
 #include "editor/sprscreen.h"
 #include "editor/sprsetup.h"
 #include "editor/sprslots.h"
+#include "editor/sprspray.h"
 #include "editor/sprtext.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -56,21 +59,21 @@ static void gridtool() {
     switch (tool) {
     case 0: pencildot(); break;
     case 10: spraydot(); break;
-    case 1: placeholder_doline(); break;
+    case 1: doline(); break;
     case 2:
-    case 3: placeholder_dobox(); break;
+    case 3: dobox(); break;
     case 4:
     case 5:
     case 6:
-    case 7: placeholder_docircle(); break;
+    case 7: docircle(); break;
     case 8:
-    case 9: placeholder_dopoly(); break;
-    case 11: placeholder_filler(); break;
-    case 12: placeholder_change(); break;
-    case 13: placeholder_which(); break;
-    case 14: placeholder_cut(); break;
+    case 9: dopoly(); break;
+    case 11: filler(); break;
+    case 12: change(); break;
+    case 13: which(); break;
+    case 14: cut(); break;
     case 15:
-        if (blw >= 0 && blh >= 0) placeholder_paste();
+        if (blw >= 0 && blh >= 0) paste();
         break;
     default: break;
     }
@@ -268,7 +271,7 @@ static void paletteedit() {
     delay(200);
     flash(102, 134, 116, 164);
     mon();
-    placeholder_editcol();
+    editcol();
 }
 
 static void palettepick() {
@@ -287,7 +290,7 @@ static void extracolours() {
         if (!(103 < py && py < 116 && 134 + 12 * i <= px && px <= 147 + 12 * i)) continue;
         if (pbut & 2) {
             noclick();
-            int16_t c = placeholder_choosecolor(int16_t(-(i + 1)), 80);
+            int16_t c = choosecolor(int16_t(-(i + 1)), 80);
             if (c >= 0) excol[i] = c;
             moff();
             wsetcolor(uint8_t(excol[i]));
@@ -309,7 +312,7 @@ void runtool(int16_t previous) {
     bool restore = true;
     switch (tool) {
     case 10:
-        if (pbut == 2) placeholder_setspray();
+        if (pbut == 2) setspray();
         restore = false;
         break;
     case 16:
@@ -334,7 +337,7 @@ void runtool(int16_t previous) {
         break;
     case 22: loadsavepic(); break;
     case 23: cmd_deleteall(); break;
-    case 24: placeholder_clearpage(); break;
+    case 24: clearpage(); break;
     case 25: putundo(); break;
     case 26: cmd_loadsprites(); break;
     case 27: cmd_savesprites(); break;
@@ -342,11 +345,19 @@ void runtool(int16_t previous) {
     case 29:
     case 59: cmd_switchbank(); restore = false; break;
     case 31: rotatefreehand(); newsprite(); break;
-    case 32: placeholder_resizespr(1); break;
-    case 33: placeholder_resizespr(2); break;
+    case 32: resizespr(1); break;
+    case 33: resizespr(2); break;
     case 34:
-    case 40: placeholder_getspr(); break;
-    case 35: placeholder_putspr(); break;
+    case 40:
+        // The grab leaves the view frame off; spr or the previews follow it.
+        getspr();
+        if (tool == 34) getfromscreen();
+        else newsprite();
+        drawcross();
+        drawsprite();
+        writesize();
+        break;
+    case 35: putspr(); break;
     case 36:
     case 37:
     case 38:
@@ -356,8 +367,8 @@ void runtool(int16_t previous) {
         newsprite();
         restore = tool != 36;
         break;
-    case 39: placeholder_remap_sprites(); newsprite(); break;
-    case 41: placeholder_wputlast(); break;
+    case 39: remap_sprites(); newsprite(); break;
+    case 41: wputlast(); break;
     case 42:
     case 43:
         savedrun(placeholder_anifiles);

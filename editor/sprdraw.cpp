@@ -1,11 +1,14 @@
-// The cell plotter of the magnified grid, the pencil and the spray.
+// The cell plotter of the magnified grid, the line and ellipse rasterisers,
+// the rubber-band gestures, polygons, fill, colour replace, pencil and spray.
 #include "editor/sprdraw.h"
 
 #include "editor/sprmacro.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
+#include "toolkit/fill.h"
 #include "toolkit/wline.h"
+#include "toolkit/wscpoly.h"
 #include "toolkit/wscreen.h"
 
 int16_t spraysize = 6;
@@ -20,6 +23,8 @@ int32_t sprayrandom() {
     return int32_t((sprayrng >> 16) & 0x7FFF);
 }
 
+// ---- plotting and rasterising ----
+
 void plotbig(int16_t x, int16_t y, int16_t mode) {
     if (x < 0 || y < 0 || x > rx - sx || y > ry - sy) return;
     int ex = sx - 1 + x, ey = sy - 1 + y;
@@ -29,6 +34,306 @@ void plotbig(int16_t x, int16_t y, int16_t mode) {
     wbar(x1, y1, int16_t(x1 + mag - 1), int16_t(y1 + mag - 1));
     wputpixel(int16_t(236 + ex), int16_t(2 + ey));
     if (mode == PLOT_DRAW) spr[ex * 64 + ey] = drawc;
+}
+
+void bhline(int16_t x1, int16_t x2, int16_t y, int16_t mode) {
+    int16_t a = x1 < x2 ? x1 : x2, b = x1 < x2 ? x2 : x1;
+    for (int16_t x = a; x <= b; x++) plotbig(x, y, mode);
+}
+
+void bline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode) {
+    int16_t dx = int16_t(x2 - x1), dy = int16_t(y2 - y1);
+    int16_t ax = int16_t(2 * (dx < 0 ? -dx : dx)), ay = int16_t(2 * (dy < 0 ? -dy : dy));
+    int16_t stepx = dx >= 0 ? 1 : -1, stepy = dy >= 0 ? 1 : -1;
+    int16_t x = x1, y = y1, d;
+    if (ax > ay) {
+        d = int16_t(ay - ax / 2);
+        for (;;) {
+            if (x >= 0 && y >= 0) plotbig(x, y, mode);
+            if (x == x2) return;
+            if (d >= 0) {
+                y = int16_t(y + stepy);
+                d = int16_t(d - ax);
+            }
+            x = int16_t(x + stepx);
+            d = int16_t(d + ay);
+        }
+    }
+    d = int16_t(ax - ay / 2);
+    for (;;) {
+        if (x >= 0 && y >= 0) plotbig(x, y, mode);
+        if (y == y2) return;
+        if (d >= 0) {
+            x = int16_t(x + stepx);
+            d = int16_t(d - ay);
+        }
+        y = int16_t(y + stepy);
+        d = int16_t(d + ax);
+    }
+}
+
+// The midpoint walk over one quadrant shared by the outline and the filled
+// ellipse; step(x, y) is called after every move.
+template <typename Step>
+static void ellipsewalk(int16_t rxr, int16_t ryr, Step step) {
+    const int32_t a2 = int32_t(rxr) * rxr, b2 = int32_t(ryr) * ryr;
+    const int32_t twoa2 = 2 * a2, twob2 = 2 * b2;
+    int32_t x = 0, y = ryr, ppx = 0, ppy = twoa2 * ryr;
+    int32_t p = b2 - a2 * ryr + a2 / 4;
+    if (ppy > 0) {
+        do {
+            if (p > 0) {
+                y--;
+                ppy -= twoa2;
+                p -= ppy;
+            }
+            x++;
+            ppx += twob2;
+            p += b2 + ppx;
+            step(x, y);
+        } while (ppx < ppy);
+    }
+    p += ((3 * (a2 - b2)) / 2 - (ppx + ppy)) / 2;
+    if (y > 0) {
+        do {
+            if (p < 0) {
+                x++;
+                ppx += twob2;
+                p += b2 + ppx;
+            }
+            y--;
+            ppy -= twoa2;
+            p += a2 - ppy;
+            step(x, y);
+        } while (y > 0);
+    }
+}
+
+static void extremes(int16_t xc, int16_t yc, int16_t rxr, int16_t ryr, int16_t mode) {
+    plotbig(xc, int16_t(yc - ryr), mode);
+    plotbig(xc, int16_t(yc + ryr), mode);
+    plotbig(int16_t(xc - rxr), yc, mode);
+    plotbig(int16_t(xc + rxr), yc, mode);
+}
+
+void bellipse(int16_t xc, int16_t yc, int16_t rxr, int16_t ryr, int16_t mode) {
+    extremes(xc, yc, rxr, ryr, mode);
+    ellipsewalk(rxr, ryr, [&](int32_t x, int32_t y) {
+        plotbig(int16_t(xc + x), int16_t(yc + y), mode);
+        plotbig(int16_t(xc - x), int16_t(yc + y), mode);
+        plotbig(int16_t(xc + x), int16_t(yc - y), mode);
+        plotbig(int16_t(xc - x), int16_t(yc - y), mode);
+    });
+}
+
+void bfill_ellipse(int16_t xc, int16_t yc, int16_t rxr, int16_t ryr, int16_t mode) {
+    extremes(xc, yc, rxr, ryr, mode);
+    ellipsewalk(rxr, ryr, [&](int32_t x, int32_t y) {
+        bhline(int16_t(xc - x), int16_t(xc + x), int16_t(yc + y), mode);
+        bhline(int16_t(xc - x), int16_t(xc + x), int16_t(yc - y), mode);
+    });
+}
+
+// ---- pointer and rubber band ----
+
+void pointercell(int16_t x, int16_t y, int16_t* cx, int16_t* cy) {
+    int32_t m = mag < 1 ? 1 : mag;
+    int32_t a = (x - 2) / m, b = (y - 2) / m;
+    *cx = int16_t(a < 0 ? 0 : a);
+    *cy = int16_t(b < 0 ? 0 : b);
+}
+
+void confinegrid() { msetbounds(2, 2, int16_t(max + 1), int16_t(may + 1)); }
+
+static void freepointer() { msetbounds(0, 0, 319, 199); }
+
+// The cell of the current poll; with the pointer confined, kept inside the
+// displayed region as the live pointer is (a replayed macro may not be).
+static void currentcell(bool confined, int16_t* cx, int16_t* cy) {
+    pointercell(px, py, cx, cy);
+    if (confined) {
+        if (*cx > rx - sx) *cx = int16_t(rx - sx);
+        if (*cy > ry - sy) *cy = int16_t(ry - sy);
+    }
+}
+
+void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t* x1, int16_t* y1, int16_t* x2,
+                int16_t* y2) {
+    // The dispatcher left px, py relative to the grid's first cell.
+    pointercell(int16_t(px + 2), int16_t(py + 2), x1, y1);
+    if (confine) {
+        if (*x1 > rx - sx) *x1 = int16_t(rx - sx);
+        if (*y1 > ry - sy) *y1 = int16_t(ry - sy);
+        confinegrid();
+    }
+    *x2 = *x1;
+    *y2 = *y1;
+    for (;;) {
+        readmouse();
+        int16_t cx, cy;
+        currentcell(confine, &cx, &cy);
+        const bool down = leftonly ? pbut == 1 : pbut != 0;
+        if (cx == *x2 && cy == *y2 && down) continue;
+        moff();
+        shape(*x1, *y1, *x2, *y2, PLOT_RESTORE);
+        *x2 = cx;
+        *y2 = cy;
+        shape(*x1, *y1, *x2, *y2, PLOT_PREVIEW);
+        mon();
+        if (!down) return;
+    }
+}
+
+void boxshape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode) {
+    bline(x1, y1, x2, y1, mode);
+    bline(x1, y1, x1, y2, mode);
+    bline(x2, y1, x2, y2, mode);
+    bline(x1, y2, x2, y2, mode);
+}
+
+static int16_t absdiff(int16_t a, int16_t b) { return int16_t(a > b ? a - b : b - a); }
+
+static void circleshape(int16_t x1, int16_t y1, int16_t x2, int16_t, int16_t mode) {
+    int16_t r = absdiff(x1, x2);
+    bellipse(x1, y1, r, r, mode);
+}
+
+static void ellipseshape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode) {
+    bellipse(x1, y1, absdiff(x1, x2), absdiff(y1, y2), mode);
+}
+
+// ---- the tools ----
+
+void doline() {
+    int16_t x1, y1, x2, y2;
+    rubberband(bline, true, false, &x1, &y1, &x2, &y2);
+    moff();
+    bline(x1, y1, x2, y2, PLOT_DRAW);
+    mon();
+    freepointer();
+}
+
+void dobox() {
+    int16_t x1, y1, x2, y2;
+    rubberband(boxshape, true, false, &x1, &y1, &x2, &y2);
+    moff();
+    if (tool == 3) {
+        int16_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
+        for (int16_t y = top; y <= bottom; y++) bline(x1, y, x2, y, PLOT_DRAW);
+    } else {
+        boxshape(x1, y1, x2, y2, PLOT_DRAW);
+    }
+    mon();
+    freepointer();
+}
+
+void docircle() {
+    const bool circle = tool == 4 || tool == 5, filled = tool == 5 || tool == 7;
+    int16_t x1, y1, x2, y2;
+    rubberband(circle ? circleshape : ellipseshape, false, false, &x1, &y1, &x2, &y2);
+    int16_t rxr = absdiff(x1, x2), ryr = circle ? rxr : absdiff(y1, y2);
+    moff();
+    if (filled)
+        bfill_ellipse(x1, y1, rxr, ryr, PLOT_DRAW);
+    else
+        bellipse(x1, y1, rxr, ryr, PLOT_DRAW);
+    mon();
+    freepointer();
+}
+
+void change() {
+    int16_t x1, y1, x2, y2;
+    rubberband(boxshape, true, false, &x1, &y1, &x2, &y2);
+    moff();
+    boxshape(x1, y1, x2, y2, PLOT_RESTORE);
+    int16_t left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
+    int16_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
+    for (int16_t y = top; y <= bottom; y++)
+        for (int16_t x = left; x <= right; x++) {
+            drawc = col;
+            if (spr[(sx - 1 + x) * 64 + (sy - 1 + y)] == col2) plotbig(x, y, PLOT_DRAW);
+        }
+    mon();
+    freepointer();
+}
+
+// Clips drawing to the displayed region of the actual-size view.
+static void clipview() { wclip(int16_t(235 + sx), int16_t(1 + sy), int16_t(235 + rx), int16_t(1 + ry)); }
+
+// After drawing into the view directly: spr, the frame and the grid follow it.
+static void viewdrawn() {
+    wclip(0, 0, 319, 199);
+    getfromscreen();
+    drawcross();
+    drawsprite();
+}
+
+constexpr int POLY_VERTICES = 100;
+
+void dopoly() {
+    polypoint v[POLY_VERTICES];
+    int16_t n = 0, cx, cy;
+    pointercell(int16_t(px + 2), int16_t(py + 2), &cx, &cy);
+    if (cx > rx - sx) cx = int16_t(rx - sx);
+    if (cy > ry - sy) cy = int16_t(ry - sy);
+    v[n++] = {cx, cy, 0, 0};
+    confinegrid();
+    bool finished = false;
+    while (!finished) {
+        const int16_t ex = v[n - 1].x, ey = v[n - 1].y;
+        int16_t prevx = ex, prevy = ey;
+        noclick();
+        for (;;) {
+            readmouse();
+            currentcell(true, &cx, &cy);
+            if (!pbut && cx == prevx && cy == prevy) continue;
+            moff();
+            bline(ex, ey, prevx, prevy, PLOT_RESTORE);
+            prevx = cx;
+            prevy = cy;
+            bline(ex, ey, cx, cy, PLOT_PREVIEW);
+            mon();
+            if (!pbut) continue;
+            if (pbut == 2) {
+                moff();
+                bline(ex, ey, cx, cy, PLOT_RESTORE);
+                mon();
+                finished = true;
+            } else if (cx != ex || cy != ey) {
+                moff();
+                bline(ex, ey, cx, cy, PLOT_DRAW);
+                mon();
+                v[n++] = {cx, cy, 0, 0};
+                noclick();
+                finished = n == POLY_VERTICES;
+            }
+            break;
+        }
+    }
+    if (tool == 9) {
+        moff();
+        wsetcolor(drawc);
+        clipview();
+        scanpoly poly;
+        wscan_convertpoly(v, n, &poly);
+        wdraw_scanpoly(int16_t(235 + sx), int16_t(1 + sy), &poly, nullptr);
+        wfree_scanpoly(&poly);
+        viewdrawn();
+        mon();
+    }
+    freepointer();
+    noclick();
+}
+
+void filler() {
+    int16_t gx, gy;
+    pointercell(int16_t(px + 2), int16_t(py + 2), &gx, &gy);
+    moff();
+    clipview();
+    wsetcolor(drawc);
+    wregionfill(int16_t(235 + sx + gx), int16_t(1 + sy + gy));
+    viewdrawn();
+    mon();
 }
 
 void pencildot() {

@@ -1,4 +1,5 @@
-// Drawing on the magnified grid: the cell plotter, the pencil and the spray.
+// Drawing on the magnified grid: the cell plotter, the line and ellipse
+// rasterisers, and the grid tools that use them.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +13,42 @@ extern int16_t spraydelay;  // 0..64: pause after each dot
 
 // Plots grid cell (x, y) of the displayed region; cells outside it are ignored.
 void plotbig(int16_t x, int16_t y, int16_t mode);
+// Cells min(x1, x2)..max(x1, x2) of row y, left to right.
+void bhline(int16_t x1, int16_t x2, int16_t y, int16_t mode);
+// The cells of a line, both ends included; cells with a negative
+// coordinate are skipped.
+void bline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
+// Outline and filled area of the ellipse with centre (xc, yc) and radii
+// rx, ry >= 0, in cells.
+void bellipse(int16_t xc, int16_t yc, int16_t rx, int16_t ry, int16_t mode);
+void bfill_ellipse(int16_t xc, int16_t yc, int16_t rx, int16_t ry, int16_t mode);
+
+// The grid cell under the screen point (x, y): ((x - 2) / mag, (y - 2) / mag),
+// each coordinate below 0 raised to 0.
+void pointercell(int16_t x, int16_t y, int16_t* cx, int16_t* cy);
+// Confines the pointer to the grid's cells, (2, 2)-(max + 1, may + 1).
+void confinegrid();
+// Follows a rubber-band drag that starts at the cell under the dispatcher's
+// grid-relative (px, py): shape is previewed for (start, current cell) and
+// redrawn only when the pointer enters another cell.  The drag lasts while
+// a button is down (the left button alone when leftonly) and leaves the
+// last preview on the screen.  confine: keep the pointer on the grid.
+typedef void (*rubbershape)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
+void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t* x1, int16_t* y1, int16_t* x2,
+                int16_t* y2);
+// The box outline of the box tools, the cut and colour replace.
+void boxshape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
+
+// The grid tools.  Each reads tool, drawc and the grid-relative px, py, pbut
+// the dispatcher left, runs its gesture to the end and leaves the pointer
+// free on the whole screen.
+void doline();
+void dobox();
+void docircle();
+void dopoly();
+void change();
+void filler();
+
 // One pencil dot / one spray dot at the grid-relative pointer (px, py
 // already reduced by 2), in drawc.
 void pencildot();
