@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/sprani.h"
 #include "editor/sprclip.h"
 #include "editor/sprcolor.h"
 #include "editor/sprcopy.h"
+#include "editor/sprcursor.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
 #include "editor/sprfiles.h"
 #include "editor/sprflip.h"
 #include "editor/sprgrid.h"
+#include "editor/sprhelp.h"
 #include "editor/sprlater.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
@@ -362,7 +365,7 @@ void runtool(int16_t previous) {
     case 37:
     case 38:
         savedrun(tool == 36 ? copysprites
-                 : tool == 37 ? placeholder_mouseshapemenu
+                 : tool == 37 ? mouseshapemenu
                               : sprgrid);
         newsprite();
         restore = tool != 36;
@@ -371,9 +374,9 @@ void runtool(int16_t previous) {
     case 41: wputlast(); break;
     case 42:
     case 43:
-        savedrun(placeholder_anifiles);
+        savedrun(anifiles);
         break;
-    case 44: placeholder_anspr(); break;
+    case 44: anspr(); break;
     case 45: cmd_shrink(); break;
     case 46: cmd_trim(); break;
     case 47: cmd_trimall(); break;
@@ -493,7 +496,7 @@ static void helpbutton() {
     flash(304, 68, 313, 79);
     wclip(0, 0, 319, 199);
     savescreen();
-    placeholder_onlinehelp();
+    onlinehelp();
     moff();
     restorescreen();
     drawsprite();

@@ -9,10 +9,3 @@
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 
-int16_t ans[81];
-int16_t ad[81];
-
-void placeholder_mouseshapemenu() {}
-void placeholder_anifiles() {}
-void placeholder_anspr() {}
-void placeholder_onlinehelp() {}

@@ -8,12 +8,6 @@
 // editor screen and the main loop still reach them through this header.
 #include "editor/sprcolor.h"
 
-// Copying, cursor designer, animation, fonts, help, palette.
-void placeholder_mouseshapemenu();
-void placeholder_anifiles();
-void placeholder_anspr();
-void placeholder_onlinehelp();
-
-// The animation sequence: sprite numbers (-1 ends it) and delays.
-extern int16_t ans[81];
-extern int16_t ad[81];
+// The animation sequence moved to the sequencer module; start-up still
+// reaches it through this header.
+#include "editor/sprani.h"
