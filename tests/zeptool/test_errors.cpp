@@ -1,7 +1,10 @@
 // Failure paths of every command: one line on standard error, status 1 (2
 // for bad usage), and no output file left behind, whole or half-written.
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "tests/zeptool/zt_fixtures.h"
 #include "toolkit/formats/wpcx.h"
@@ -31,9 +34,8 @@ void make_fixtures(const zep_temp_dir& d) {
     std::ofstream(d.file("a.ani")) << "-1 0\n1 5\n-1 0\n";
     std::ofstream(d.file("empty.ani")) << "-1 0\n-1 0\n";
     zep_test_write(d.file("keep.png"), {'o', 'l', 'd'});
-    // Writes to these fail: the disk is full.
-    for (const char* n : {"full.png", "full.pcx", "full.spr", "full.gif", "full.wfn"})
-        ASSERT_EQ(symlink("/dev/full", d.file(n).c_str()), 0);
+    // Outputs that cannot be written: directories stand at their names.
+    for (const char* n : {"dir.png", "dir.pcx", "dir.spr", "dir.gif", "dir.wfn"}) ASSERT_EQ(mkdir(d.file(n).c_str(), 0777), 0);
 }
 
 TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
@@ -50,35 +52,35 @@ TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
         {{"convert", "p.pcx", "o.png", "--palette", "short.pal"}, "o.png"},
         {{"convert", "p.pcx", "o.png", "--palette", "missing.pal"}, "o.png"},
         {{"convert", "p.pcx", "nodir/o.png"}, "nodir/o.png"},
-        {{"convert", "p.pcx", "full.png"}, nullptr},
-        {{"convert", "p.png", "full.pcx"}, nullptr},
+        {{"convert", "p.pcx", "dir.png"}, nullptr},
+        {{"convert", "p.png", "dir.pcx"}, nullptr},
         {{"export", "missing.spr", "od"}, "od"},
         {{"export", "junk.spr", "od"}, "od"},
         {{"export", "set.spr", "od", "--slots", "500-600"}, "od"},
         {{"export", "set.spr", "nodir/od"}, "nodir"},
-        {{"export", "set.spr", "full.png", "--sheet"}, nullptr},
+        {{"export", "set.spr", "dir.png", "--sheet"}, nullptr},
         {{"import", "o.spr", "0003.png"}, "o.spr"},
         {{"import", "o.spr", "junk.png", "--first", "0"}, "o.spr"},
         {{"import", "o.spr", "--sheet", "p.png"}, "o.spr"},
         {{"import", "o.spr", "0001.png", "--palette", "short.pal"}, "o.spr"},
         {{"import", "nodir/o.spr", "0001.png"}, "nodir/o.spr"},
-        {{"import", "full.spr", "0001.png"}, nullptr},
+        {{"import", "dir.spr", "0001.png"}, nullptr},
         {{"remap", "missing.spr", "g.pal", "o.spr"}, "o.spr"},
         {{"remap", "junk.spr", "g.pal", "o.spr"}, "o.spr"},
         {{"remap", "set.spr", "short.pal", "o.spr"}, "o.spr"},
         {{"remap", "set.spr", "g.pal", "nodir/o.spr"}, "nodir/o.spr"},
-        {{"remap", "set.spr", "g.pal", "full.spr"}, nullptr},
+        {{"remap", "set.spr", "g.pal", "dir.spr"}, nullptr},
         {{"gif", "set.spr", "missing.ani", "o.gif"}, "o.gif"},
         {{"gif", "set.spr", "junk.ani", "o.gif"}, "o.gif"},
         {{"gif", "set.spr", "empty.ani", "o.gif"}, "o.gif"},
         {{"gif", "junk.spr", "a.ani", "o.gif"}, "o.gif"},
         {{"gif", "set.spr", "a.ani", "nodir/o.gif"}, "nodir/o.gif"},
-        {{"gif", "set.spr", "a.ani", "full.gif"}, nullptr},
+        {{"gif", "set.spr", "a.ani", "dir.gif"}, nullptr},
         {{"font", "missing.spr", "o.wfn"}, "o.wfn"},
         {{"font", "junk.spr", "o.wfn"}, "o.wfn"},
         {{"font", "junk.wfn", "o.png"}, "o.png"},
         {{"font", "set.spr", "nodir/o.wfn"}, "nodir/o.wfn"},
-        {{"font", "set.spr", "full.wfn"}, nullptr},
+        {{"font", "set.spr", "dir.wfn"}, nullptr},
         {{"info", "missing.spr"}, nullptr},
         {{"info", "junk.spr"}, nullptr},
         // A failure never touches an output that is already there.
@@ -103,16 +105,38 @@ TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
     closedir(dir);
 }
 
-TEST(ZeptoolErrors, AWriteThatFailsHalfWayLeavesTheOldFile) {
+TEST(ZeptoolErrors, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOneIntact) {
     zep_temp_dir d;
     make_fixtures(d);
-    for (const char* out : {"new.png", "keep.png"}) {
+    zep_test_write(d.file("keep.spr"), {'o', 'l', 'd'});
+    struct {
+        int (*run)(const zt_args&);
+        zt_args args;
+        const char* output;
+    } cases[] = {
+        {zt_convert, {"p.pcx", "new.png"}, "new.png"},
+        {zt_convert, {"p.png", "new.pcx"}, "new.pcx"},
+        {zt_convert, {"p.pcx", "keep.png"}, "keep.png"},
+        {zt_export, {"set.spr", "od"}, "od/0001.png"},
+        {zt_export, {"set.spr", "sheet.png", "--sheet"}, "sheet.png"},
+        {zt_import, {"new.spr", "0001.png"}, "new.spr"},
+        {zt_import, {"keep.spr", "0001.png"}, "keep.spr"},
+        {zt_remap, {"set.spr", "g.pal", "new.spr"}, "new.spr"},
+        {zt_gif, {"set.spr", "a.ani", "new.gif"}, "new.gif"},
+        {zt_font, {"set.spr", "new.wfn"}, "new.wfn"},
+    };
+    for (auto& c : cases) {
+        zt_args args;
+        for (auto& a : c.args) args.push_back(a[0] == '-' ? a : d.file(a));
         zep_savefile_fail_write = 1;
-        EXPECT_EQ(zt_convert({d.file("p.pcx"), d.file(out)}), 1);
+        EXPECT_EQ(c.run(args), 1) << c.output;
         zep_savefile_fail_write = 0;
+        if (std::string(c.output).rfind("keep", 0) != 0) {
+            EXPECT_NE(access(d.file(c.output).c_str(), F_OK), 0) << c.output;
+        }
     }
-    EXPECT_NE(access(d.file("new.png").c_str(), F_OK), 0);
     EXPECT_EQ(zep_test_read(d.file("keep.png")), (zt_bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(zep_test_read(d.file("keep.spr")), (zt_bytes{'o', 'l', 'd'}));
 }
 
 TEST(ZeptoolErrors, BadUsageIsStatusTwoAndHelpIsThere) {

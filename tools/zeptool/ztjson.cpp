@@ -87,8 +87,9 @@ struct parser {
                     blanks();
                     if (p >= end || *p != ':') return fail("expected ':'");
                     p++;
-                    v.fields.emplace_back(key, zt_json());
-                    if (!value(v.fields.back().second, depth + 1)) return false;
+                    v.keys.push_back(key);
+                    v.values.emplace_back();
+                    if (!value(v.values.back(), depth + 1)) return false;
                     blanks();
                     if (p < end && *p == ',') { p++; continue; }
                     if (p < end && *p == '}') return p++, true;
@@ -121,8 +122,8 @@ struct parser {
 }  // namespace
 
 const zt_json* zt_json::get(const char* key) const {
-    for (const auto& f : fields)
-        if (f.first == key) return &f.second;
+    for (size_t i = 0; i < keys.size(); i++)
+        if (keys[i] == key) return &values[i];
     return nullptr;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct zt_json {
@@ -10,8 +9,9 @@ struct zt_json {
     bool flag = false;
     double num = 0;
     std::string str;
-    std::vector<zt_json> items;                          // array
-    std::vector<std::pair<std::string, zt_json>> fields;  // object, in file order
+    std::vector<zt_json> items;     // array
+    std::vector<std::string> keys;  // object: field names, in file order,
+    std::vector<zt_json> values;    // and their values
 
     // The first field of that name, or null.
     const zt_json* get(const char* key) const;
