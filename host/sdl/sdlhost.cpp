@@ -3,6 +3,8 @@
 // DOS-style codes, and a square-wave tone.  Drawing goes straight into the
 // window surface: no GPU is assumed.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_AudioDeviceID audio = 0;
 volatile int tone_hz = 0;
+bool audio_failed = false;  // tried once, no device
 double tone_phase = 0;
 int buttons = 0;
 std::deque<host_event> pending;
@@ -287,7 +290,12 @@ void s_warp(int x, int y) {
 void s_confine(int, int, int, int) {}
 
 void s_tone(int hz) {
-    if (hz > 0 && !audio) {
+    if (hz > 0 && !audio && !audio_failed) {
+        // A machine without sound makes the audio libraries complain on
+        // standard error; the tone is only a courtesy, so keep them quiet.
+        fflush(stderr);
+        int saved = dup(2), null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{}, have{};
             want.freq = 44100;
@@ -297,6 +305,12 @@ void s_tone(int hz) {
             want.callback = audio_callback;
             audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         }
+        if (saved >= 0) {
+            dup2(saved, 2);
+            close(saved);
+        }
+        if (null >= 0) close(null);
+        audio_failed = audio == 0;
     }
     tone_hz = hz;
     // A silent device is paused so an idle program costs nothing.
