@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/sprcolor.h"
 #include "editor/sprdialog.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
@@ -18,9 +19,6 @@
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
-
-// TODO: take askremap from editor/sprcolor.h once the colour module lands.
-static void askremap_pending() {}
 
 uint8_t palr[WPAL_BYTES];
 
@@ -214,7 +212,7 @@ static bool loadone(const menuentry& e, int16_t single) {
         waitrelease();
         if (f->palette) {
             wsetpalette(0, 255, palette);
-            askremap_pending();
+            askremap();
             closeall = true;
         }
     } else if (pic) {
