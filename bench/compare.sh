@@ -18,7 +18,8 @@
 #   encode  raw pixels -> 8-bit PCX/BMP.  zeptool and Pillow start from the
 #           indices and the palette; ImageMagick and netpbm from PPM, so they
 #           also gather the colour map, which is part of their path.
-# Before timing, every tool's output is checked to show the same picture.
+# Before timing, every tool's output is checked to show the same picture,
+# and zeptool to read every other tool's PCX and BMP as they wrote it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -135,6 +136,10 @@ for w, h in [(320, 200), (4096, 4096)]:
             with Image.open(result) as i:
                 if i.mode != "P":
                     sys.exit(f"compare.sh: {name} wrote {result} in mode {i.mode}, not 8-bit")
+            # And zeptool reads what the others write.
+            run([zt, "convert", result, "check.bmp"])
+            if rgb("check.bmp") != want:
+                sys.exit(f"compare.sh: zeptool reads {name}'s {fmt.upper()} of {tag} differently")
         cases.append((f"decode {fmt.upper()}", tag, dec))
         cases.append((f"encode {fmt.upper()}", tag, enc))
 

@@ -103,4 +103,30 @@ TEST(ZeptoolInterop, WeReadPillowsPalettisedPngs) {
     wfreeblock(b);
 }
 
+TEST(ZeptoolInterop, ASheetEditedWithPillowComesBackIntoTheSet) {
+    ZT_NEED_PILLOW();
+    zep_temp_dir d;
+    zt_write_set(d.file("set.spr"), zt_test_palette(), {{3, zt_sprite(8, 8, 1)}, {4, zt_sprite(5, 9, 2)}});
+    ASSERT_EQ(zt_run(d, {"export", "set.spr", "sheet.png", "--sheet", "--padding", "1"}).status, 0);
+    // Another program paints index 200 into slot 4's sprite, at its (2, 3).
+    auto r = zt_python(d, "from PIL import Image\n"
+                          "im = Image.open('sheet.png')\n"
+                          "im.putpixel((9 + 2, 3), 200)\n"
+                          "im.save('sheet.png')\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    r = zt_run(d, {"import", "back.spr", "--sheet", "sheet.png"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<block> a(ZT_SLOTS, nullptr), b(ZT_SLOTS, nullptr);
+    uint8_t pa[768], pb[768];
+    ASSERT_EQ(wloadsprites(pa, d.file("set.spr").c_str(), a.data(), 0, SPRITE_LAST_SLOT), 0);
+    ASSERT_EQ(wloadsprites(pb, d.file("back.spr").c_str(), b.data(), 0, SPRITE_LAST_SLOT), 0);
+    EXPECT_EQ(0, memcmp(pa, pb, 768));
+    ASSERT_TRUE(b[3] && b[4]);
+    EXPECT_EQ(0, memcmp(a[3], b[3], 4 + 64));
+    wblockpixels(a[4])[3 * 5 + 2] = 200;
+    EXPECT_EQ(0, memcmp(a[4], b[4], 4 + 45));
+    wfreesprites(a.data(), 0, SPRITE_LAST_SLOT);
+    wfreesprites(b.data(), 0, SPRITE_LAST_SLOT);
+}
+
 }  // namespace
