@@ -135,6 +135,9 @@ void cmd_savesprites() {
 }
 
 void cmd_makefont() {
+    // The question takes any button still down as its answer: let go of the
+    // tool button first, as the other questions do.
+    noclick();
     if (!yesno("Convert sprites to a font?")) return;
     moff();
     savescreen();

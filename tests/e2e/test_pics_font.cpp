@@ -11,10 +11,7 @@ namespace {
 
 using namespace pics;
 
-// The font button is released before its question polls: the question takes
-// any button that is down as its answer.
-const std::string tofont =
-    bankswitch + "move 215 72\npress left\nrelease left\nframes 2\n" + ok + choose("out.wfn") + bankswitch;
+const std::string tofont = bankswitch + tool(53) + ok + choose("out.wfn") + bankswitch;
 
 class FontRun : public ::testing::Test {
 protected:

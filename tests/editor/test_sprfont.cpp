@@ -6,6 +6,7 @@
 #include "editor/sprfont.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/readonly_dir.h"
+#include "toolkit/wpal.h"
 #include "toolkit/wtext.h"
 
 namespace {
@@ -91,8 +92,17 @@ TEST_F(Font, AFontPastTheSixteenBitLimitIsRefusedUnwritten) {
     for (int code = 0; code < 128; code++) sprites[code] = sprite(64, 64, [](int x, int) { return uint8_t(x & 1); });
     EXPECT_EQ(font_file_size(), 66321u);
     const std::string name = dir.file("big.wfn");
+    const std::string pal = std::string(ZEP_BUILD_DIR) + "/editor/default.pal";
+    if (std::filesystem::exists(pal)) {
+        wloadpalette(pal.c_str(), palette);
+        wsetpalette(0, 255, palette);
+    }
     EXPECT_EQ(create_font(name.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(name));
+    // The refusal stays on the conversion screen until the caller restores it.
+    std::filesystem::create_directories(std::string(ZEP_BUILD_DIR) + "/shots");
+    zep_test_save_png(std::string(ZEP_BUILD_DIR) + "/shots/font_refused.png");
+    EXPECT_EQ(pixel(22, 106), 254) << "the message box";
 
     for (int code : {0, 1}) {
         wfreeblock(sprites[code]);
