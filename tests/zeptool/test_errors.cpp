@@ -41,6 +41,7 @@ void make_fixtures(const zep_temp_dir& d) {
 TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
     zep_temp_dir d;
     make_fixtures(d);
+    ASSERT_EQ(zt_run(d, {"lib", "create", "lib.dat", "set.spr"}).status, 0);
     struct {
         std::vector<std::string> args;
         const char* output;  // must not exist afterwards (null: a device)
@@ -81,6 +82,12 @@ TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
         {{"font", "junk.wfn", "o.png"}, "o.png"},
         {{"font", "set.spr", "nodir/o.wfn"}, "nodir/o.wfn"},
         {{"font", "set.spr", "dir.wfn"}, nullptr},
+        {{"lib", "create", "nodir/l.dat", "set.spr"}, "nodir/l.dat"},
+        {{"lib", "create", "o.dat", "missing.spr"}, "o.dat"},
+        {{"lib", "list", "junk.spr"}, nullptr},
+        {{"lib", "extract", "junk.spr", "A", "o.bin"}, "o.bin"},
+        {{"lib", "extract", "lib.dat", "set.spr", "nodir/o.spr"}, "nodir/o.spr"},
+        {{"lib", "extract", "lib.dat", "none.spr", "o.spr"}, "o.spr"},
         {{"info", "missing.spr"}, nullptr},
         {{"info", "junk.spr"}, nullptr},
         // A failure never touches an output that is already there.
@@ -124,10 +131,11 @@ TEST(ZeptoolErrors, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOneIntact) {
         {zt_remap, {"set.spr", "g.pal", "new.spr"}, "new.spr"},
         {zt_gif, {"set.spr", "a.ani", "new.gif"}, "new.gif"},
         {zt_font, {"set.spr", "new.wfn"}, "new.wfn"},
+        {zt_lib, {"create", "new.dat", "set.spr"}, "new.dat"},
     };
     for (auto& c : cases) {
         zt_args args;
-        for (auto& a : c.args) args.push_back(a[0] == '-' ? a : d.file(a));
+        for (auto& a : c.args) args.push_back(a[0] == '-' || a == "create" ? a : d.file(a));
         zep_savefile_fail_write = 1;
         EXPECT_EQ(c.run(args), 1) << c.output;
         zep_savefile_fail_write = 0;

@@ -7,7 +7,6 @@
 #include <set>
 #include <string>
 
-#include "toolkit/formats/libr.h"
 #include "toolkit/formats/wbmp.h"
 #include "toolkit/formats/wcel.h"
 #include "toolkit/wtext.h"
@@ -21,7 +20,6 @@ namespace {
 typedef std::vector<uint8_t> bytes;
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 std::string palette_summary(const uint8_t* pal, int entries) {
@@ -145,39 +143,12 @@ int describe_font(const std::string& path, const bytes& data) {
     return 0;
 }
 
-// The entries of a data library, walked as the reader walks them; false
-// when the bytes do not hold one.
-bool library_members(const bytes& data, std::vector<std::pair<std::string, uint32_t>>& members, bool& locked) {
-    if (data.size() < size_t(LIB_HEADER_SIZE)) return false;
-    const int32_t seed = int32_t(le32(data.data() + 2));
-    uint8_t pw[15];
-    memcpy(pw, data.data() + 6, 15);
-    lib_descramble(pw, 15, seed);
-    locked = pw[0] != ' ';
-    size_t pos = LIB_HEADER_SIZE;
-    while (data.size() - pos >= size_t(LIB_ENTRY_HEAD)) {
-        const uint8_t* e = data.data() + pos;
-        const int len = e[0];
-        const uint32_t size = le32(e + 15);
-        if (len < 1 || len > 12 || size > data.size() - pos - LIB_ENTRY_HEAD) return false;
-        uint8_t name[14];
-        memcpy(name, e + 1, 14);
-        lib_descramble(name, len, seed);
-        std::string n;
-        for (int i = 0; i < len; i++) n += char(toupper(name[i]));
-        for (char c : n)
-            if (c < 32 || c > 126) return false;
-        members.push_back({n, size});
-        pos += LIB_ENTRY_HEAD + size;
-    }
-    return true;
-}
-
 int describe_library(const std::string& path, const bytes& data) {
     std::vector<std::pair<std::string, uint32_t>> members;
     bool locked = false;
-    if (!library_members(data, members, locked)) return zt_fail("%s: not a data library (damaged or wrong format)", path.c_str());
-    printf("%s: data library, %zu members, %s\n", path.c_str(), members.size(), locked ? "password set" : "no password");
+    if (!zt_library_members(data, members, locked)) return zt_fail("%s: not a data library (damaged or wrong format)", path.c_str());
+    printf("%s: data library, %zu member%s, %s\n", path.c_str(), members.size(), members.size() == 1 ? "" : "s",
+           locked ? "password set" : "no password");
     for (const auto& m : members) printf("  %-12s %10u bytes\n", m.first.c_str(), m.second);
     return 0;
 }
@@ -252,7 +223,7 @@ int describe(const std::string& path) {
     // Last, weaker signs for files with other names.
     std::vector<std::pair<std::string, uint32_t>> members;
     bool locked;
-    if (n >= 2 && d[0] == 'Z' && d[1] == 'L' && library_members(data, members, locked)) return describe_library(path, data);
+    if (n >= 2 && d[0] == 'Z' && d[1] == 'L' && zt_library_members(data, members, locked)) return describe_library(path, data);
     if (n >= 4 && d[0] == 10 && d[3] == 8) return describe_picture(path, data, "pcx");
     return zt_fail("%s: not a file zeptool knows", path.c_str());
 }

@@ -1,6 +1,5 @@
 // zeptool lib: builds data libraries with the same generator the toolkit's
 // reader uses, lists them and takes members out.
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/libr.h"
 #include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztfiles.h"
 
 static constexpr int32_t DEFAULT_SEED = 0x2A5F1C3D;
 
@@ -71,7 +71,8 @@ static int lib_create(const lib_options& o) {
         if (name.empty() || name.size() > 12)
             return zt_fail("%s: a member name has 1 to 12 characters", path.c_str());
         std::vector<uint8_t> data;
-        if (!zep_loadfile(path.c_str(), data)) return zt_fail("cannot read %s", path.c_str());
+        std::string err;
+        if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
         uint8_t field[14] = {0};
         memcpy(field, name.data(), name.size());
         lib_scramble(field, 14, o.seed);
@@ -80,19 +81,20 @@ static int lib_create(const lib_options& o) {
         w.u32le(uint32_t(data.size()));
         w.bytes(data.data(), data.size());
     }
-    if (!zep_savefile(o.rest[0].c_str(), w.out.data(), w.out.size()))
-        return zt_fail("cannot write %s", o.rest[0].c_str());
-    return 0;
+    return zt_writefile(o.rest[0], w.out) ? 0 : 1;
 }
 
-static bool open_library(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    fclose(f);
+// Reads the file and checks that it holds a library before the toolkit's
+// reader, which trusts what it is given, is set on it.
+static int open_library(const std::string& path, std::vector<std::pair<std::string, uint32_t>>& members) {
+    std::vector<uint8_t> data;
+    std::string err;
+    bool locked = false;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    if (!zt_library_members(data, members, locked))
+        return zt_fail("%s: not a data library (damaged or wrong format)", path.c_str());
     setlib(path.c_str());
-    return true;
+    return 0;
 }
 
 static const lib_node* find_member(const std::string& name) {
@@ -104,16 +106,17 @@ static const lib_node* find_member(const std::string& name) {
 
 static int lib_list(const lib_options& o) {
     if (o.rest.size() != 1) return zt_usage("lib list needs LIB");
-    if (!open_library(o.rest[0])) return zt_fail("cannot read library %s", o.rest[0].c_str());
-    for (const lib_node* n = filenode ? filenode->next : nullptr; n; n = n->next)
-        printf("%-12s %10u\n", n->name, n->size);
+    std::vector<std::pair<std::string, uint32_t>> members;
+    if (open_library(o.rest[0], members)) return 1;
     closelibr();
+    for (const auto& m : members) printf("%-12s %10u\n", m.first.c_str(), m.second);
     return 0;
 }
 
 static int lib_extract(const lib_options& o) {
     if (o.rest.size() != 3) return zt_usage("lib extract needs LIB NAME OUT");
-    if (!open_library(o.rest[0])) return zt_fail("cannot read library %s", o.rest[0].c_str());
+    std::vector<std::pair<std::string, uint32_t>> members;
+    if (open_library(o.rest[0], members)) return 1;
     if (!find_member(o.rest[1])) return zt_fail("%s: no member %s", o.rest[0].c_str(), o.rest[1].c_str());
     setpassword(o.password.c_str());
     FILE* f = fopen(o.rest[0].c_str(), "rb");
@@ -126,9 +129,7 @@ static int lib_extract(const lib_options& o) {
     std::string member = member_name(o.rest[1]);
     if (!zep_loadfile(member.c_str(), data)) return zt_fail("cannot read member %s", member.c_str());
     closelibr();
-    if (!zep_savefile(o.rest[2].c_str(), data.data(), data.size()))
-        return zt_fail("cannot write %s", o.rest[2].c_str());
-    return 0;
+    return zt_writefile(o.rest[2], data) ? 0 : 1;
 }
 
 int zt_lib(const zt_args& args) {

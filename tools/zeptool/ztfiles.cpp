@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/formats/libr.h"
 #include "toolkit/formats/picture.h"
 #include "toolkit/formats/wblock.h"
 #include "toolkit/formats/wbmp.h"
@@ -202,4 +203,35 @@ int zt_save_picture(const std::string& path, block b, const uint8_t* pal) {
         return zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
     }
     return 0;
+}
+
+static uint32_t le32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16) | uint32_t(p[3]) << 24; }
+
+bool zt_library_members(const std::vector<uint8_t>& data, std::vector<std::pair<std::string, uint32_t>>& members,
+                        bool& locked) {
+    members.clear();
+    if (data.size() < size_t(LIB_HEADER_SIZE)) return false;
+    const int32_t seed = int32_t(le32(data.data() + 2));
+    uint8_t pw[15];
+    memcpy(pw, data.data() + 6, 15);
+    lib_descramble(pw, 15, seed);
+    locked = pw[0] != ' ';
+    size_t pos = LIB_HEADER_SIZE;
+    while (data.size() - pos >= size_t(LIB_ENTRY_HEAD)) {
+        const uint8_t* e = data.data() + pos;
+        const int len = e[0];
+        const uint32_t size = le32(e + 15);
+        if (len < 1 || len > 12 || size > data.size() - pos - LIB_ENTRY_HEAD) return false;
+        uint8_t name[14];
+        memcpy(name, e + 1, 14);
+        lib_descramble(name, len, seed);
+        std::string n;
+        for (int i = 0; i < len; i++) {
+            if (name[i] < 32 || name[i] > 126) return false;
+            n += char(toupper(name[i]));
+        }
+        members.push_back({n, size});
+        pos += LIB_ENTRY_HEAD + size;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "toolkit/formats/loadspr.h"
@@ -72,6 +73,13 @@ int zt_decode_picture(const std::string& path, const std::string& ext, const std
 // Writes a block with a 6-bit palette in the format of the extension; 0, or
 // 1 after a message.
 int zt_save_picture(const std::string& path, block b, const uint8_t* pal);
+
+// The members of a data library, name and size, walked as the toolkit's
+// reader walks them; false when the bytes do not hold a library (a name
+// that is not 1-12 printable characters, a member reaching past the end).
+// locked tells whether it has a password.
+bool zt_library_members(const std::vector<uint8_t>& data, std::vector<std::pair<std::string, uint32_t>>& members,
+                        bool& locked);
 
 // Width, height and pixels of a block.
 inline int32_t zt_width(block b) { return int32_t(b[0] | (b[1] << 8)); }
