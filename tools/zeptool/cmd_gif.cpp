@@ -29,11 +29,8 @@ int zt_gif(const zt_args& args) {
     const std::vector<int> slots = zt_ani_frames(ani);
     if (slots.empty()) return zt_fail("%s: the sequence is empty", o.pos[1].c_str());
 
-    // A sprite number naming no sprite shows an empty frame, as the preview does.
-    auto sprite = [&](int slot) -> block {
-        int n = ani.sprite[slot];
-        return n >= 0 && n <= SPRITE_LAST_SLOT ? set.slots[n] : nullptr;
-    };
+    // A sprite number naming an empty slot shows an empty frame, as the preview does.
+    auto sprite = [&](int slot) -> block { return set.slots[ani.sprite[slot]]; };
     int32_t w = 1, h = 1;
     for (int s : slots)
         if (block b = sprite(s)) {
@@ -52,8 +49,7 @@ int zt_gif(const zt_args& args) {
             for (int32_t r = 0; r < zt_height(b); r++)
                 memcpy(frame + size_t(r) * size_t(w), zt_pixels(b) + size_t(r) * size_t(zt_width(b)),
                        size_t(zt_width(b)));
-        // Delays beyond 0-2000 cannot come from the panel; they are clamped.
-        int64_t ms = int64_t(std::clamp<int>(ani.delay[slots[i]], 0, 2000)) * unit;
+        int64_t ms = int64_t(ani.delay[slots[i]]) * unit;
         frames.push_back({frame, uint16_t(std::min<int64_t>((ms + 5) / 10, 65535))});
     }
     std::vector<uint8_t> out;

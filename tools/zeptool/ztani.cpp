@@ -1,20 +1,19 @@
 // Animation list reader.
 #include "tools/zeptool/ztani.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 // One number as the sequencer's reader takes it: optional blanks and sign,
 // then decimal, octal after a leading 0, hexadecimal after 0x.
-static bool read_number(const std::string& text, size_t& pos, int16_t& out) {
+// The value is kept within lo..hi, as the sequencer keeps what it loads.
+static bool read_number(const std::string& text, size_t& pos, long lo, long hi, int16_t& out) {
     const char* start = text.c_str() + pos;
     char* end = nullptr;
-    errno = 0;
     long v = strtol(start, &end, 0);
     if (end == start) return false;
     pos += size_t(end - start);
-    out = int16_t(v);  // stored in a 16-bit entry, as the editor keeps it
+    out = int16_t(v < lo ? lo : v > hi ? hi : v);
     return true;
 }
 
@@ -30,7 +29,7 @@ void zt_ani_read(const uint8_t* data, size_t size, zt_ani& ani) {
     size_t pos = 0;
     for (int slot = 0; slot < ZT_ANI_SLOTS; slot++) {
         int16_t s, d;
-        if (!read_number(text, pos, s) || !read_number(text, pos, d)) break;
+        if (!read_number(text, pos, -1, ZT_ANI_MAX, s) || !read_number(text, pos, 0, ZT_ANI_MAX, d)) break;
         ani.sprite[slot] = s;
         ani.delay[slot] = d;
         ani.lines++;

@@ -60,6 +60,7 @@ bool zt_readfile(const std::string& path, std::vector<uint8_t>& data, std::strin
 }
 
 int zt_writefile(const std::string& path, const std::vector<uint8_t>& data) {
+    errno = 0;
     if (zep_savefile(path.c_str(), data.data(), data.size())) return 1;
     int e = errno;
     zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
@@ -124,6 +125,7 @@ int zt_load_set(const std::string& path, zt_set& set) {
 }
 
 int zt_save_set(const std::string& path, zt_set& set) {
+    errno = 0;
     if (savesprites(set.pal, path.c_str(), set.slots, 0) == 0) return 0;
     int e = errno;
     return zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
