@@ -20,6 +20,8 @@ TEST(ZeptoolInfo, DescribesEveryKindOfFile) {
     // Two records and the end record.
     zep_test_write(d.file("clicks.smc"), {10, 0, 20, 0, 1, 0, 10, 0, 20, 0, 0, 0, 255, 255, 255, 255, 255, 255});
     std::ofstream(d.file("walk.ani")) << "-1 0\n4 2\n5 3\n-1 0\n";
+    // Numbers out of range are kept to -1..2000 and 0..2000, as the sequencer loads them.
+    std::ofstream(d.file("odd.ani")) << "-1 0\n3000 -4\n-9 1\n";
 
     struct {
         const char* file;
@@ -35,6 +37,7 @@ TEST(ZeptoolInfo, DescribesEveryKindOfFile) {
         {"game.pal", {"game.pal: palette, palette of 256 entries, 256 distinct colours"}},
         {"clicks.smc", {"clicks.smc: macro, 2 records and the end record"}},
         {"walk.ani", {"walk.ani: animation list, 4 lines, 2 frames, total delay 5 units", "sprites: 4 5"}},
+        {"odd.ani", {"odd.ani: animation list, 3 lines, 1 frame, total delay 0 units", "sprites: 2000"}},
     };
     for (auto& c : cases) {
         auto r = zt_run(d, {"info", c.file});

@@ -19,6 +19,9 @@ namespace {
 
 typedef std::vector<uint8_t> bytes;
 
+// "1 frame", "2 frames".
+std::string count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
+
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
@@ -147,7 +150,7 @@ int describe_library(const std::string& path, const bytes& data) {
     std::vector<std::pair<std::string, uint32_t>> members;
     bool locked = false;
     if (!zt_library_members(data, members, locked)) return zt_fail("%s: not a data library (damaged or wrong format)", path.c_str());
-    printf("%s: data library, %zu member%s, %s\n", path.c_str(), members.size(), members.size() == 1 ? "" : "s",
+    printf("%s: data library, %s, %s\n", path.c_str(), count(members.size(), "member").c_str(),
            locked ? "password set" : "no password");
     for (const auto& m : members) printf("  %-12s %10u bytes\n", m.first.c_str(), m.second);
     return 0;
@@ -158,7 +161,7 @@ int describe_macro(const std::string& path, const bytes& data) {
     const size_t n = data.size() / 6;
     const uint8_t* last = data.data() + (n - 1) * 6;
     const bool ended = le16(last) == 0xFFFF && le16(last + 2) == 0xFFFF && le16(last + 4) == 0xFFFF;
-    printf("%s: macro, %zu records%s\n", path.c_str(), ended ? n - 1 : n,
+    printf("%s: macro, %s%s\n", path.c_str(), count(ended ? n - 1 : n, "record").c_str(),
            ended ? " and the end record" : ", no end record");
     return 0;
 }
@@ -175,8 +178,9 @@ int describe_ani(const std::string& path, const bytes& data) {
         sprites += " " + std::to_string(ani.sprite[s]);
         delays += " " + std::to_string(ani.delay[s]);
     }
-    printf("%s: animation list, %d lines, %zu frames%s, total delay %ld units\n", path.c_str(), ani.lines,
-           frames.size(), !frames.empty() && frames[0] == 0 ? " (opening with slot 0)" : "", total);
+    printf("%s: animation list, %s, %s%s, total delay %s\n", path.c_str(), count(size_t(ani.lines), "line").c_str(),
+           count(frames.size(), "frame").c_str(), !frames.empty() && frames[0] == 0 ? " (opening with slot 0)" : "",
+           count(size_t(total), "unit").c_str());
     if (!frames.empty()) printf("  sprites:%s\n  delays: %s\n", sprites.c_str(), delays.c_str());
     return 0;
 }
