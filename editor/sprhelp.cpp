@@ -324,10 +324,8 @@ void onlinehelp() {
     FILE* probe = fopen(resourcepath(HELP_FILE).c_str(), "r");
     if (!probe) {
         // Without the help file there is nothing to show: say so and end.
-        moff();
         wclip(0, 0, 319, 199);
         shortmessage("Help file sprite.hlp not found!", 1000);
-        mon();
     } else {
         fclose(probe);
         do readmouse();
