@@ -114,13 +114,17 @@ TEST_F(Text, ALineHoldsAtMost160Characters) {
 }
 
 TEST_F(Text, TypedTextReachesThePicturePageInTheLeftButtonColour) {
-    // Type Text, click at (30, 40), type X, Escape, then Exit.
-    script("release all\nframes 2\nclick 160 125\nframes 2\nclick 30 40\nframes 2\ntype X\nkey esc\nframes 2\n"
-           "click 160 140\n");
+    // Default Font, Type Text, click at (30, 40), type X, Escape, then Exit.
+    script("release all\nframes 2\nclick 160 110\nframes 2\nclick 160 125\nframes 2\nclick 30 40\nframes 2\n"
+           "type X\nkey esc\nframes 2\nclick 160 140\n");
+    makefont();
+    textfont = font;
+    font = nullptr;
     for (int i = 0; i < 64000; i++) clipboard[4 + i] = picture(i % 320, i / 320);
     wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
     col = 77;
     textoptions();
+    EXPECT_EQ(textfont, nullptr) << "Default Font releases the loaded font";
     EXPECT_LT(mouse_visibility(), 0) << "returns with the pointer hidden";
     // The picture page: the picture with X in colour 77 at (30, 40).
     wsetscreen(clipboard);
