@@ -1,0 +1,80 @@
+// The palette editor and the spray options through the real editor: a
+// palette edit saved to a palette file, and spraying after a smaller size
+// was chosen.  Both leave a screenshot in the build tree.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/editor_script.h"
+
+namespace {
+
+using namespace edscript;
+
+std::string shotfile(const std::string& name) {
+    std::string d = std::string(ZEP_BUILD_DIR) + "/shots";
+    std::filesystem::create_directories(d);
+    return d + "/" + name;
+}
+std::string click(int x, int y, const char* b = "left") {
+    return "click " + std::to_string(x) + " " + std::to_string(y) + " " + b + "\n";
+}
+
+class ColourRun : public ::testing::Test {
+protected:
+    zep_temp_dir dir;
+    bytes pal;
+    void SetUp() override {
+        zep_test_stage_resources(dir.path);
+        configure(dir.path);
+        pal = zep_test_read(dir.file("default.pal"));
+        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
+    }
+    zep_run_result run(const std::string& script) { return zep_test_run_editor(dir.path, script + quit, false); }
+};
+
+TEST_F(ColourRun, APaletteEditIsSavedByteForByte) {
+    const int c = 40, r0 = pal[c * 3], g0 = pal[c * 3 + 1], b0 = pal[c * 3 + 2];
+    ASSERT_GT(g0, 0);
+    // The left button's colour becomes 40; the editor opens on it.
+    std::string s = colour(c) + click(108, 150) + "frames 5\nshot " + shotfile("tools_palette_editor.png") + "\n";
+    s += click(104, 20) + click(104, 20);  // red + 2
+    s += click(25, 30);                    // green - 1
+    // The blue knob dragged to 10.
+    s += "move " + std::to_string(32 + b0) + " 40\npress left\nframes 2\nmove 40 40\nframes 2\nrelease left\nframes 2\n";
+    // Copy 40 to 41, then Set 42 and step its red down once.
+    s += click(48, 67) + colour(c) + colour(41) + click(32, 67) + colour(42) + click(25, 20);
+    s += "shot " + shotfile("tools_palette_edited.png") + "\n";
+    s += click(101, 67) + "type edit.pal\nkey enter\n" + click(60, 117);
+    auto r = run(s);
+    ASSERT_EQ(r.status, 0) << r.errors;
+
+    bytes want = pal;
+    const uint8_t edited[3] = {uint8_t(std::min(r0 + 2, 63)), uint8_t(g0 - 1), 10};
+    for (int k = 0; k < 3; k++) want[size_t(c * 3 + k)] = want[size_t((c + 1) * 3 + k)] = edited[k];
+    if (want[42 * 3] > 0) want[42 * 3]--;
+    EXPECT_EQ(zep_test_read(dir.file("edit.pal")), want);
+}
+
+TEST_F(ColourRun, TheSprayOptionsChangeWhereTheDotsLand) {
+    // A right click on the spray button opens the options; size 6 down to 2.
+    std::string s = click(200, 32, "right") + "frames 5\nshot " + shotfile("tools_spray_options.png") + "\n";
+    for (int i = 0; i < 6; i++) s += click(140, 100);  // stops at 2
+    s += click(180, 128);                               // delay 1
+    s += click(160, 148);                               // OK
+    s += "move 42 42\npress left\nframes 60\nrelease left\nframes 2\n" + store + save("out.spr");
+    auto r = run(s);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const bytes f = zep_test_read(dir.file("out.spr"));
+    ASSERT_EQ(f.size(), 785u + 6 + 4096);
+    int dots = 0;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            if (f[size_t(791 + y * 64 + x)]) {
+                dots++;
+                EXPECT_TRUE((x == 19 || x == 20) && (y == 19 || y == 20)) << x << "," << y;
+            }
+    EXPECT_GE(dots, 3);
+}
+
+}  // namespace
