@@ -5,8 +5,8 @@
 # one apt-get line that is needed and fails.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev)
-test=(googletest libgtest-dev python3-pil netpbm imagemagick libgif-dev)
+build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
+test=(googletest libgtest-dev python3-pil netpbm imagemagick)
 ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils libbenchmark-dev)
 
 case "${1:-run}" in

@@ -60,6 +60,9 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
     const std::string target = real_target(name);
     struct stat st;
     const bool exists = stat(target.c_str(), &st) == 0;
+    // Only a regular file can be replaced by renaming; a device or pipe
+    // would be replaced by a plain file instead of receiving the bytes.
+    if (exists && !S_ISREG(st.st_mode)) return 0;
     std::string tmp = target + ".tmp-XXXXXX";
     if (tmp.size() + 1 > tmpsize) return 0;
     int fd = mkstemp(tmp.data());

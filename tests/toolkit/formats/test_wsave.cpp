@@ -79,3 +79,21 @@ TEST(SaveFile, KeepsThePermissionsOfTheFileItReplaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two-step saving must never rename a file over a device a link points at.
+TEST(SaveFile, TwoStepSaveRefusesDevices) {
+    zep_temp_dir d;
+    const std::string link = d.file("full.spr");
+    ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+    const uint8_t data[3] = {1, 2, 3};
+    char tmp[4200];
+    EXPECT_EQ(zep_savefile_prepare(link.c_str(), data, 3, tmp, sizeof tmp), 0);
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(entries(d.path), 0u);  // no temporary file, the link untouched
+}
+
+}  // namespace
