@@ -75,19 +75,38 @@ void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_po
         lut[i] = SDL_MapRGB(surf->format, up(pal[i * 3]), up(pal[i * 3 + 1]), up(pal[i * 3 + 2]));
     }
     const Uint32 white = SDL_MapRGB(surf->format, 255, 255, 255), black = SDL_MapRGB(surf->format, 0, 0, 0);
-    SDL_FillRect(surf, nullptr, black);
+    const int out_w = 320 * scale, out_h = 200 * scale;
+    if (surf->format->BytesPerPixel == 4) {
+        // The picture covers its rectangle; only the letterbox around it is cleared.
+        SDL_Rect bars[4] = {{0, 0, surf->w, off_y},
+                            {0, off_y + out_h, surf->w, surf->h - off_y - out_h},
+                            {0, off_y, off_x, out_h},
+                            {off_x + out_w, off_y, surf->w - off_x - out_w, out_h}};
+        for (const SDL_Rect& r : bars)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(surf, &r, black);
+    } else {
+        SDL_FillRect(surf, nullptr, black);
+    }
     if (SDL_MUSTLOCK(surf)) SDL_LockSurface(surf);
     if (surf->format->BytesPerPixel == 4) {
         // Pixels per source pixel: scale for the frame, scale/2 for the console.
         const int px_scale_num = scale * 320, px_scale_den = w;
-        const int out_w = 320 * scale, out_h = 200 * scale;
         std::vector<int> col_src(out_w);
         for (int x = 0; x < out_w; x++) col_src[x] = x * px_scale_den / px_scale_num;
+        const Uint32* done = nullptr;  // the last row converted, and its source row
+        int done_sy = -1;
         for (int y = 0; y < out_h; y++) {
             int sy = y * h / out_h;
             Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + (off_y + y) * surf->pitch) + off_x;
+            if (sy == done_sy) {
+                // A repeated source row (scale > 1) is the row above again.
+                memcpy(row, done, size_t(out_w) * sizeof(Uint32));
+                continue;
+            }
             const uint8_t* src = pixels + sy * w;
             for (int x = 0; x < out_w; x++) row[x] = lut[src[col_src[x]]];
+            done = row;
+            done_sy = sy;
         }
         if (ptr && ptr->visible && w == 320) {
             for (int r = 0; r < 16; r++)
