@@ -2,9 +2,9 @@
 // the window surface (the software framebuffer path the host uses): set the
 // palette, convert the frame to the window's format, stretch it to 960x600,
 // update the window.  Times each present over many frames.
-//   zep_present_minimal [FRAMES] [--direct]
-// --direct stretches the indexed surface straight onto the window in one
-// blit instead of converting first.
+//   zep_present_minimal [FRAMES]
+// (SDL cannot stretch an indexed surface onto a 32-bit one in one blit, so
+// the frame is converted at 320x200 first, then stretched.)
 #include <SDL.h>
 
 #include <chrono>
@@ -17,13 +17,7 @@
 
 int main(int argc, char** argv) {
     int frames = 2000;
-    bool direct = false;
-    for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--direct"))
-            direct = true;
-        else
-            frames = atoi(argv[i]);
-    }
+    if (argc > 1) frames = atoi(argv[1]);
     if (frames < 10) frames = 10;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -66,13 +60,12 @@ int main(int argc, char** argv) {
             colors[i] = {up(pal[i * 3]), up(pal[i * 3 + 1]), up(pal[i * 3 + 2]), 255};
         }
         SDL_SetPaletteColors(indexed->format->palette, colors, 0, 256);
-        if (direct) {
-            SDL_BlitScaled(indexed, nullptr, screen, &whole);
-        } else {
-            SDL_BlitSurface(indexed, nullptr, rgb, nullptr);
-            SDL_BlitScaled(rgb, nullptr, screen, &whole);
+        const int bad = SDL_BlitSurface(indexed, nullptr, rgb, nullptr) ||
+                        SDL_BlitScaled(rgb, nullptr, screen, &whole) || SDL_UpdateWindowSurface(win);
+        if (bad) {
+            fprintf(stderr, "zep_present_minimal: %s\n", SDL_GetError());
+            return 1;
         }
-        SDL_UpdateWindowSurface(win);
         auto t1 = std::chrono::steady_clock::now();
         const double c1 = process_cpu_us();
         if (n >= warmup) {
@@ -82,10 +75,23 @@ int main(int argc, char** argv) {
         while (SDL_PollEvent(&e)) {
         }
     }
+    // The last frame must be on the window: a few pixels checked.
+    for (int k = 0; k < 64; k++) {
+        const int x = (k * 37) % 320, y = (k * 23) % 200;
+        const uint8_t v = frame[y * 320 + x];
+        auto up = [](uint8_t c) { return Uint8((c << 2) | (c >> 4)); };
+        const Uint32 want = SDL_MapRGB(screen->format, up(pal[v * 3]), up(pal[v * 3 + 1]), up(pal[v * 3 + 2]));
+        const Uint32 got = *reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(screen->pixels) +
+                                                            (y * 3 + 1) * screen->pitch + (x * 3 + 1) * 4);
+        if ((got & 0xFFFFFF) != (want & 0xFFFFFF)) {
+            fprintf(stderr, "zep_present_minimal: the window does not show the frame at (%d, %d)\n", x, y);
+            return 1;
+        }
+    }
     SDL_FreeSurface(rgb);
     SDL_FreeSurface(indexed);
     SDL_DestroyWindow(win);
     SDL_Quit();
-    present_summary(direct ? "minimal SDL2 (one stretched blit)" : "minimal SDL2", us, cpu_inside);
+    present_summary("minimal SDL2", us, cpu_inside);
     return 0;
 }
