@@ -127,6 +127,12 @@ void bellipse(int16_t xc, int16_t yc, int16_t rxr, int16_t ryr, int16_t mode) {
 }
 
 void bfill_ellipse(int16_t xc, int16_t yc, int16_t rxr, int16_t ryr, int16_t mode) {
+    // With no height the walk never runs and only the three points of the
+    // outline would be left; the area is then its one row.
+    if (ryr == 0) {
+        bhline(int16_t(xc - rxr), int16_t(xc + rxr), yc, mode);
+        return;
+    }
     extremes(xc, yc, rxr, ryr, mode);
     ellipsewalk(rxr, ryr, [&](int32_t x, int32_t y) {
         bhline(int16_t(xc - x), int16_t(xc + x), int16_t(yc + y), mode);

@@ -50,6 +50,9 @@ inline std::vector<std::pair<int, int>> midpointwalk(long rx, long ry) {
 
 inline cellset idealellipse(int xc, int yc, int rx, int ry, bool filled) {
     cellset s = {{xc, yc - ry}, {xc, yc + ry}, {xc - rx, yc}, {xc + rx, yc}};
+    // A filled ellipse without height is its centre row.
+    if (filled && ry == 0)
+        for (int i = xc - rx; i <= xc + rx; i++) s.insert({i, yc});
     for (auto [x, y] : midpointwalk(rx, ry))
         for (int sy : {-1, 1}) {
             if (filled)

@@ -12,6 +12,7 @@
 #include "editor/sprmacro.h"
 #include "editor/sprpics.h"
 #include "tests/editor/editor_fixture.h"
+#include "toolkit/formats/wsave.h"
 #include "toolkit/wpal.h"
 
 namespace {
@@ -228,6 +229,13 @@ TEST_F(Colour, PaletteFilesAreSavedAndLoadedWithTheColourLock) {
     const bytes before = pal();
     editor(5, load + "type nothere.pal\nkey enter\n");
     EXPECT_EQ(pal(), before);
+    // A failed write keeps the old file, and the editor goes on.
+    const bytes saved = zep_test_read(dir.file("out.pal"));
+    zep_savefile_fail_write = 1;
+    editor(5, plus(1) + save + "type out.pal\nkey enter\n");
+    zep_savefile_fail_write = 0;
+    EXPECT_NE(pal(), saved);
+    EXPECT_EQ(zep_test_read(dir.file("out.pal")), saved);
 }
 
 TEST_F(Colour, ThePicturePaletteQuestion) {

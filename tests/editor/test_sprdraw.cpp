@@ -66,7 +66,7 @@ TEST_F(Raster, EllipsesFollowTheMidpointWalkWithItsTieBreaks) {
         EXPECT_EQ(area, onregion(idealellipse(c[0], c[1], c[2], c[3], true))) << a << "x" << b;
         // Whole ellipses are symmetric, and the filled one spans each outline
         // row from its leftmost to its rightmost cell.
-        if (xc - a < 0 || yc - b < 0 || xc + a > 63 || yc + b > 63 || b == 0) continue;
+        if (xc - a < 0 || yc - b < 0 || xc + a > 63 || yc + b > 63) continue;
         for (auto [x, y] : outline) {
             EXPECT_TRUE(outline.count({2 * xc - x, y}) && outline.count({x, 2 * yc - y}));
             for (int i = x < xc ? x : 2 * xc - x; i <= (x < xc ? 2 * xc - x : x); i++)
@@ -80,6 +80,7 @@ TEST_F(Raster, DegenerateEllipsesAndLines) {
     EXPECT_EQ(plotted([] { bfill_ellipse(20, 20, 0, 0, PLOT_DRAW); }), (cellset{{20, 20}}));
     // A vertical radius of 0: the centre and the two ends of the row.
     EXPECT_EQ(plotted([] { bellipse(20, 20, 6, 0, PLOT_DRAW); }), (cellset{{14, 20}, {20, 20}, {26, 20}}));
+    EXPECT_EQ(plotted([] { bfill_ellipse(20, 20, 6, 0, PLOT_DRAW); }).size(), 13u) << "filled: the whole row";
     // A horizontal radius of 0: a column of 2 ry + 1 cells.
     EXPECT_EQ(plotted([] { bellipse(20, 20, 0, 5, PLOT_DRAW); }).size(), 11u);
     EXPECT_EQ(plotted([] { bellipse(20, 20, 1, 1, PLOT_DRAW); }).size(), 8u);
