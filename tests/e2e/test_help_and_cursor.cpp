@@ -1,0 +1,76 @@
+// Online help and the cursor designer driven through the editor's screen:
+// help leaves the edit area alone, a topic page and the index as shots; the
+// cursor source written from two sprites of a loaded set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/editor_script.h"
+
+namespace {
+
+using namespace edscript;
+
+std::string keepshot(const std::string& name) {
+    std::filesystem::create_directories(std::string(ZEP_BUILD_DIR) + "/shots");
+    return "shot " + std::string(ZEP_BUILD_DIR) + "/shots/" + name + "\n";
+}
+
+const std::string help = "click 310 74\n";
+const std::string bank = tool(29);
+
+class HelpCursorRun : public ::testing::Test {
+protected:
+    zep_temp_dir dir;
+    bytes pal;
+    void SetUp() override {
+        zep_test_stage_resources(dir.path);
+        configure(dir.path);
+        pal = zep_test_read(dir.file("default.pal"));
+        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
+    }
+    zep_run_result run(const std::string& script) { return zep_test_run_editor(dir.path, script, false); }
+    std::string text(const std::string& name) {
+        auto b = zep_test_read(dir.file(name));
+        return std::string(b.begin(), b.end());
+    }
+};
+
+TEST_F(HelpCursorRun, HelpShowsPagesAndLeavesTheEditAreaAlone) {
+    // With the pencil current: a topic from a tool button, the index, the
+    // grid's own topic, and a right click on the grid that only ends help.
+    const std::string s = colour(5) + "click 30 134 right\n" + help + "click 140 12\nframes 2\n" + keepshot("help_topic.png") + "key x\nframes 3\n" +
+                          help + help + "frames 2\n" + keepshot("help_index.png") + "click 60 100 right\nframes 2\n" + help +
+                          cell(10, 10) + "frames 2\n" + keepshot("help_grid_topic.png") + "key x\nframes 3\n" + help +
+                          
+                          // Still held when help has ended, and moved.
+                          "move 22 22\npress right\nframes 2\nmove 23 23\nframes 2\nrelease right\nframes 3\n" + store + save("out.spr") + quit;
+    auto r = run(s);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, {64, 64, bytes(64 * 64, 0)}}}));
+}
+
+TEST_F(HelpCursorRun, TheCursorSourceOfTwoSpritesOfColourOne) {
+    const sprite one{16, 16, bytes(256, 1)};
+    zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, one}}));
+    auto r = run(load("in.spr") + bank + tool(37) + "frames 2\n" + keepshot("cursor_panel.png") + "type s\nframes 2\n" +
+                 "type cursor.c\nkey enter\nframes 2\n" + bank + quit);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string zeros = "        0,0,0,0,0,0,0,0,\n";
+    const std::string ones = "65535,65535,65535,65535,65535,65535,65535,65535";
+    EXPECT_EQ(text("cursor.c"),
+              "unsigned cursor1[32] = {\n" + zeros + zeros + "        " + ones + ",\n        " + ones + "};");
+}
+
+TEST_F(HelpCursorRun, TheCursorDesignerRefusesSpritesOfAnotherSize) {
+    const sprite small{8, 8, bytes(64, 1)}, one{16, 16, bytes(256, 1)};
+    zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, small}}));
+    // The shot is taken at the first poll after the release: the wait for
+    // the buttons while the message shows.
+    auto r = run(load("in.spr") + bank + "move 155 32\npress left\nframes 2\nrelease left\n" + keepshot("cursor_not16.png") +
+                 "wait 2500\ntype s\nframes 2\n" + bank + quit);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("cursor.c")));
+}
+
+}  // namespace
