@@ -116,7 +116,8 @@ static void animatebutton() {
 }
 
 // Shows the frames while a button is held; a frame stays for its delay.
-static void play() {
+// Afterwards the preview shows the sprite of the panel's slot again.
+static void play(int16_t current) {
     moff();
     wsetcolor(0);
     wbar(2, 64, 129, 128);
@@ -137,6 +138,7 @@ static void play() {
     wsetcolor(0);
     wbar(35, 60, 98, 125);
     animatebutton();
+    if (current >= 0) showanspr(current);
     mon();
 }
 
@@ -269,7 +271,7 @@ void anspr() {
             // The left button steps once a click; the right or both repeat.
             if (pbut == 1) waitrelease();
         } else if (hitbutton(2, 110, 106, 125)) {
-            play();
+            play(s.sprite);
         } else if (hitbutton(2, 2, 129, 11)) {
             clearall(s);
         } else if (hitbutton(106, 110, 126, 125)) {

@@ -2,10 +2,13 @@
 // panel's fields driven through a script.
 #include "editor/sprani.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/test_sprhelp_frames.h"
+#include "toolkit/device/machine.h"
 #include "toolkit/formats/wsave.h"
 
 namespace {
@@ -194,6 +197,35 @@ TEST_F(Ani, ClearAllAsksAndKeepsSlotZero) {
         EXPECT_EQ(ad[i], 0) << i;
     }
     EXPECT_EQ(ans[0], 12);
+}
+
+TEST_F(Ani, PlaybackRunsWhileHeldAndThenShowsTheSlotsSpriteAgain) {
+    start();
+    std::string spare;
+    for (int i = 0; i < 5; i++) spare += "move 60 60\n";
+    // A key pressed during the playback marks a frame to look at.
+    ASSERT_TRUE(shown_frames::start("move 50 117\nframes 2\npress left\nframes 3\nkey x\nframes 3\nrelease left\n"
+                                    "frames 2\nmove 116 117\nframes 2\npress left\nframes 2\nrelease left\n" + spare));
+    vga256();
+    wnormscreen();
+    drawscreen();
+    minit();
+    mon();
+    for (int n : {3, 4}) {
+        sprites[n] = wallocblock(4, 4);
+        std::fill(wblockpixels(sprites[n]), wblockpixels(sprites[n]) + 16, uint8_t(6 + n));
+    }
+    ans[1] = 3, ans[2] = 4;
+    anspr();
+    const auto& seen = shown_frames::seen;
+    ASSERT_EQ(seen.size(), 3u);
+    auto at = [](const shown_frames::frame& f, int x, int y) { return f[size_t(y * 320 + x)]; };
+    EXPECT_EQ(at(seen[0], 35, 60), 9) << "slot 1's sprite before the playback";
+    EXPECT_EQ(at(seen[0], 20, 115), 254);
+    EXPECT_EQ(at(seen[1], 20, 115), 0) << "the Animate button is cleared while playing";
+    EXPECT_EQ(at(seen[2], 35, 60), 9) << "slot 1's sprite after the playback";
+    EXPECT_EQ(at(seen[2], 20, 115), 254);
+    while (kbhit()) getch();
 }
 
 TEST_F(Ani, ThePanelLeavesThePointerFreeAndShown) {

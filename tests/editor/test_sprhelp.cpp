@@ -14,26 +14,15 @@
 #include "editor/sprdialog.h"
 #include "host/headless/headless.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/editor/test_sprhelp_frames.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/wtext.h"
 
 namespace {
 
-using frame = std::vector<uint8_t>;
-
-// The headless host with one addition: the frame on show is kept each time
-// a button goes down or a key is pressed.
-std::vector<frame> seen;
-int heldbuttons = 0;
-host_backend capturing;
-int capturing_wait(host_event* ev, uint64_t deadline, int input) {
-    const int r = host_headless_backend()->wait_event(ev, deadline, input);
-    if (r && ((ev->type == HOST_EV_MOUSE && ev->buttons && !heldbuttons) || ev->type == HOST_EV_KEY))
-        seen.emplace_back(zep_screen, zep_screen + 64000);
-    if (r && ev->type == HOST_EV_MOUSE) heldbuttons = ev->buttons;
-    return r;
-}
+using shown_frames::frame;
+using shown_frames::seen;
 
 // Where text drawn at (x, y) has its glyph pixels, as a 320x200 mask.
 frame glyphs(int x, int y, const char* text) {
@@ -109,14 +98,7 @@ protected:
     }
     // The editor screen under the capturing host with the script as input.
     void capture(const std::string& script) {
-        seen.clear();
-        heldbuttons = 0;
-        zep_host_stop();
-        headless_set_script(script + "frames 5\nmove 10 10\nmove 10 10\nmove 10 10\n");
-        capturing = *host_headless_backend();
-        capturing.wait_event = capturing_wait;
-        const char* why = nullptr;
-        ASSERT_EQ(zep_host_start(&capturing, &why), 1);
+        ASSERT_TRUE(shown_frames::start(script + "frames 5\nmove 10 10\nmove 10 10\nmove 10 10\n"));
         vga256();
         wnormscreen();
         drawscreen();
