@@ -341,8 +341,11 @@ void onlinehelp() {
     // The click that ended help is not for the editor.
     waitrelease();
     wnormscreen();
+    // The reset brings the normal pointer back; the pointer itself stays
+    // where the user left it.
+    const int16_t x = mouse.x, y = mouse.y;
     minit();
-    msetxy(mouse.x, mouse.y);
+    msetxy(x, y);
     mon();
     dos_setdrive(olddisk);
     if (oldpath[0] && chdir(oldpath) != 0) { /* stays in the start-up directory */ }

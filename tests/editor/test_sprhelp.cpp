@@ -290,6 +290,8 @@ TEST_F(Help, ARightClickOrAMissingFileEndsHelpWithoutATopic) {
     onlinehelp();
     EXPECT_EQ(seen.size(), 1u);
     EXPECT_TRUE(editor == frame(zep_screen, zep_screen + 64000)) << "no topic was drawn";
+    EXPECT_EQ(mouse.x, 60) << "the pointer stays where it was";
+    EXPECT_EQ(mouse.y, 60);
 
     EXPECT_TRUE(shown(helpcursor));
 
