@@ -150,13 +150,17 @@ void bmp_encode(byte_writer& out, block b, const uint8_t* palette) {
     hd.imagesize = uint32_t(w) * uint32_t(h);
     uint8_t head[BMP_HEADER_SIZE];
     bmp_header_write(hd, head);
+    // The whole file is one allocation, not a chain of growing ones.
+    out.out.reserve(out.size() + hd.filesize);
     out.bytes(head, sizeof head);
+    uint8_t table[1024];
     for (int i = 0; i < 256; i++) {
-        out.u8(uint8_t(palette[3 * i + 2] * 4));
-        out.u8(uint8_t(palette[3 * i + 1] * 4));
-        out.u8(uint8_t(palette[3 * i + 0] * 4));
-        out.u8(0);
+        table[4 * i + 0] = uint8_t(palette[3 * i + 2] * 4);
+        table[4 * i + 1] = uint8_t(palette[3 * i + 1] * 4);
+        table[4 * i + 2] = uint8_t(palette[3 * i + 0] * 4);
+        table[4 * i + 3] = 0;
     }
+    out.bytes(table, sizeof table);
     for (int32_t y = h - 1; y >= 0; y--) {
         out.bytes(wblockpixels(b) + size_t(y) * size_t(w), size_t(w));
         out.fill(0, rowlen - size_t(w));

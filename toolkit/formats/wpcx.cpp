@@ -38,6 +38,14 @@ void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length) {
     int32_t p = 0;
     while (p < length) {
         int32_t n = 0;
+        // Eight neighbour pairs at a time while they all match, then one by one.
+        while (n + 8 <= 63 && p + n + 9 <= length) {
+            uint64_t a, b;
+            memcpy(&a, pixels + p + n, 8);
+            memcpy(&b, pixels + p + n + 1, 8);
+            if (a != b) break;
+            n += 8;
+        }
         while (n < 63 && p + n + 1 < length && pixels[p + n] == pixels[p + n + 1]) n++;
         if (n >= 1) {
             // The pixel that ends the run goes out on its own next time round.
