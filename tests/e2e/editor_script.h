@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/shots.h"
 
 namespace edscript {
@@ -73,5 +75,19 @@ inline bytes spritefile(const bytes& pal, const set& s) {
     }
     return f;
 }
+
+// A test in a fresh directory holding the staged resources, a
+// configuration, and the editor palette read back for building files.
+class editor_dir_test : public ::testing::Test {
+protected:
+    zep_temp_dir dir;
+    bytes pal;
+    void SetUp() override {
+        zep_test_stage_resources(dir.path);
+        configure(dir.path);
+        pal = zep_test_read(dir.file("default.pal"));
+        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
+    }
+};
 
 }  // namespace edscript

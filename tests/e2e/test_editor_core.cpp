@@ -18,16 +18,8 @@ std::string keepshot(const std::string& name) {
     return "shot " + std::string(ZEP_BUILD_DIR) + "/shots/" + name + "\n";
 }
 
-class EditorRun : public ::testing::Test {
+class EditorRun : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     zep_run_result run(const std::string& script) { return zep_test_run_editor(dir.path, script, false); }
     // Runs the script, saves the set as out.spr and quits.
     bytes runandsave(const std::string& script) {

@@ -13,16 +13,8 @@ using namespace pics;
 
 const std::string tofont = bankswitch + tool(53) + ok + choose("out.wfn") + bankswitch;
 
-class FontRun : public ::testing::Test {
+class FontRun : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     bytes convert(const set& sprites) {
         zep_test_write(dir.file("in.spr"), spritefile(pal, sprites));
         auto r = zep_test_run_editor(dir.path, load("in.spr") + tofont + quit, false);

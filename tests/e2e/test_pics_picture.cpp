@@ -38,16 +38,8 @@ const uint16_t closedhand[32] = {
     0x0150, 0x1954, 0x0D54, 0x0DFC, 0x05FC, 0x07FC, 0x07F8, 0x01F0, 0x0000, 0x0000,
 };
 
-class Pictures : public ::testing::Test {
+class Pictures : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     // Runs the script and quits; the pointer shapes land in the log.
     zep_run_result run(const std::string& script) {
         const std::string sp = dir.file(".script");

@@ -32,16 +32,8 @@ std::string shotfile(const std::string& name) {
     return d + "/" + name;
 }
 
-class Drawing : public ::testing::Test {
+class Drawing : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     // Runs the script, stores the edit area, saves it and returns slot 0's pixels.
     bytes drawn(const std::string& script) {
         auto r = zep_test_run_editor(dir.path, script + store + save("out.spr") + quit, false);

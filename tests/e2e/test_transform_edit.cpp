@@ -32,16 +32,8 @@ struct saved {
     uint8_t at(int n, int x, int y) const { return slots[n][4 + y * w(n) + x]; }
 };
 
-class TransformRun : public ::testing::Test {
+class TransformRun : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     // Runs the script, saves the set as out.spr and quits.
     void runandsave(const std::string& script) {
         auto r = zep_test_run_editor(dir.path, script + save("out.spr") + quit, false);
