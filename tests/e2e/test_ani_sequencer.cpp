@@ -33,13 +33,8 @@ std::string lines(const std::vector<std::pair<int, int>>& first) {
     return s;
 }
 
-class AniRun : public ::testing::Test {
+class AniRun : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-    }
     // Runs the script in bank 1, saves the sequence as out.ani and quits.
     std::string runandsave(const std::string& script, const std::string& before = "") {
         auto r = zep_test_run_editor(dir.path, before + bank + script + saveani + "type out.ani\nkey enter\n" + bank + quit, false);
@@ -68,7 +63,7 @@ TEST_F(AniRun, ALoadedSequenceIsEditedOnThePanelAndSavedAgain) {
                 if ((x + y) % (n - 3) == 0) sp.pixels[size_t(y * 24 + x)] = uint8_t(20 * n - 60);
         s.push_back({n, sp});
     }
-    zep_test_write(dir.file("set.spr"), spritefile(zep_test_read(dir.file("default.pal")), s));
+    zep_test_write(dir.file("set.spr"), spritefile(pal, s));
     write("in.ani", "12 3\n5 0\n6 0\n7 0\n");
     const std::string panel = loadani + "type in.ani\nkey enter\n" + sequencer + "frames 2\n" + arrow(true, 2) + "frames 2\n" +
                               keepshot("ani_panel.png") + "move 50 117\npress left\nframes 4\n" + keepshot("ani_playing.png") +

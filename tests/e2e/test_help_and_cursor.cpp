@@ -19,16 +19,8 @@ std::string keepshot(const std::string& name) {
 const std::string help = "click 310 74\n";
 const std::string bank = tool(29);
 
-class HelpCursorRun : public ::testing::Test {
+class HelpCursorRun : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     zep_run_result run(const std::string& script) { return zep_test_run_editor(dir.path, script, false); }
     std::string text(const std::string& name) {
         auto b = zep_test_read(dir.file(name));
