@@ -16,7 +16,6 @@
 #include "editor/sprflip.h"
 #include "editor/sprgrid.h"
 #include "editor/sprhelp.h"
-#include "editor/sprlater.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
 #include "editor/sprpics.h"

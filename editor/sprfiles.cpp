@@ -17,7 +17,6 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprfont.h"
-#include "editor/sprlater.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "editor/sprsetup.h"

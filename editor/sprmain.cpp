@@ -8,7 +8,8 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprdispatch.h"
-#include "editor/sprlater.h"
+#include "editor/sprani.h"
+#include "editor/sprcolor.h"
 #include "editor/sprmacro.h"
 #include "editor/sprrecover.h"
 #include "editor/sprres.h"

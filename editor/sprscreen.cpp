@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "editor/sprdialog.h"
-#include "editor/sprlater.h"
+#include "editor/sprcolor.h"
 #include "editor/sprmain.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/formats/loadspr.h"

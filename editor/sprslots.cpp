@@ -6,7 +6,6 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprflip.h"
-#include "editor/sprlater.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
