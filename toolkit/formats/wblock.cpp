@@ -38,7 +38,8 @@ void blk_encode(byte_writer& out, block b) {
 
 int16_t wsaveblock(const char* name, block b) {
     if (!b) return 1;
-    byte_writer out;
-    blk_encode(out, b);
-    return zep_savefile(name, out.out.data(), out.size()) ? 0 : 1;
+    // The file holds exactly the bytes blk_encode gives: the block as it lies
+    // in memory, so it is written straight from the block.
+    const size_t w = size_t(b[0] | (b[1] << 8)), h = size_t(b[2] | (b[3] << 8));
+    return zep_savefile(name, b, 4 + w * h) ? 0 : 1;
 }
