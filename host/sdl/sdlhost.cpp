@@ -32,7 +32,7 @@ bool have_image = false;
 
 // Where the 320x200 picture sits in the window.
 int scale = 1, off_x = 0, off_y = 0;
-int frame_w = 320, frame_h = 200;  // logical size of the image last shown
+int surf_w = 960, surf_h = 600;  // the window surface in pixels, as last drawn
 Uint64 perf_freq = 1;
 
 void audio_callback(void*, Uint8* stream, int len) {
@@ -50,25 +50,29 @@ void audio_callback(void*, Uint8* stream, int len) {
     }
 }
 
-void layout(int img_w, int img_h) {
-    int ww, wh;
-    SDL_GetWindowSize(window, &ww, &wh);
-    // The image is shown at the 320x200 frame's aspect; the text console
-    // (640x400) takes the same room at half the scale.
-    int base_w = 320, base_h = 200;
-    int s = std::min(ww / base_w, wh / base_h);
+// Places the 320x200 picture in a surface of sw x sh pixels.  The text
+// console (640x400) takes the same room at half the scale.
+void layout(int sw, int sh) {
+    int s = std::min(sw / 320, sh / 200);
     if (s < 1) s = 1;
     scale = s;
-    off_x = (ww - base_w * s) / 2;
-    off_y = (wh - base_h * s) / 2;
-    frame_w = img_w;
-    frame_h = img_h;
+    off_x = std::max(0, (sw - 320 * s) / 2);
+    off_y = std::max(0, (sh - 200 * s) / 2);
+    surf_w = sw;
+    surf_h = sh;
 }
 
 void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_pointer* ptr) {
     SDL_Surface* surf = SDL_GetWindowSurface(window);
     if (!surf) return;
-    layout(w, h);
+    // The surface, not the window size, bounds every write: the two differ
+    // for a moment while the window changes size or goes fullscreen.
+    layout(surf->w, surf->h);
+    if (surf->w < 320 || surf->h < 200) {
+        SDL_FillRect(surf, nullptr, SDL_MapRGB(surf->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
     Uint32 lut[256];
     for (int i = 0; i < 256; i++) {
         auto up = [](uint8_t c) { return Uint8(((c & 63) << 2) | ((c & 63) >> 4)); };
@@ -149,7 +153,7 @@ int s_open(const uint8_t*, const uint8_t*, const char** why) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     perf_freq = SDL_GetPerformanceFrequency();
-    layout(320, 200);
+    layout(960, 600);
     return 1;
 }
 
@@ -163,8 +167,20 @@ void s_close() {
 
 uint64_t s_now() { return uint64_t(double(SDL_GetPerformanceCounter()) * 1e6 / double(perf_freq)); }
 
+// Window points to surface pixels (the same unless the display scales).
+void window_scale(int* num_x, int* den_x, int* num_y, int* den_y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    *num_x = surf_w;
+    *den_x = ww > 0 ? ww : surf_w;
+    *num_y = surf_h;
+    *den_y = wh > 0 ? wh : surf_h;
+}
+
 void to_frame(int wx, int wy, int32_t* x, int32_t* y) {
-    int fx = wx - off_x, fy = wy - off_y;
+    int nx, dx, ny, dy;
+    window_scale(&nx, &dx, &ny, &dy);
+    int fx = wx * nx / dx - off_x, fy = wy * ny / dy - off_y;
     *x = fx >= 0 ? fx / scale : (fx - scale + 1) / scale;
     *y = fy >= 0 ? fy / scale : (fy - scale + 1) / scale;
 }
@@ -303,7 +319,10 @@ void s_present(const uint8_t* pixels, int w, int h, const uint8_t* pal, const ho
 void s_set_mode(int) {}
 
 void s_warp(int x, int y) {
-    if (window) SDL_WarpMouseInWindow(window, off_x + x * scale + scale / 2, off_y + y * scale + scale / 2);
+    if (!window) return;
+    int nx, dx, ny, dy;
+    window_scale(&nx, &dx, &ny, &dy);
+    SDL_WarpMouseInWindow(window, (off_x + x * scale + scale / 2) * dx / nx, (off_y + y * scale + scale / 2) * dy / ny);
 }
 
 void s_confine(int, int, int, int) {}
