@@ -9,8 +9,24 @@ inline bool zep_picture_size_ok(int64_t width, int64_t height) {
     return width >= 1 && height >= 1 && width <= ZEP_MAX_PICTURE_SIDE && height <= ZEP_MAX_PICTURE_SIDE;
 }
 
+#include <cstdlib>
 #include <cstring>
 #include "toolkit/formats/bytes.h"
+
+// A block whose pixels are left as they are, for a reader that has checked
+// that the file covers every pixel (it then writes them all); the spare
+// byte is 0.  Released with wfreeblock like any block.
+inline block zep_alloc_covered_picture(int32_t width, int32_t height) {
+    const size_t n = size_t(width) * size_t(height);
+    block b = static_cast<block>(malloc(4 + n + 1));
+    if (!b) return nullptr;
+    b[0] = uint8_t(width);
+    b[1] = uint8_t(width >> 8);
+    b[2] = uint8_t(height);
+    b[3] = uint8_t(height >> 8);
+    b[4 + n] = 0;
+    return b;
+}
 
 // Copies up to n bytes into dst, which the caller has already cleared, and
 // returns how many there were.  Unlike byte_reader::bytes it does not touch

@@ -107,7 +107,8 @@ block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette) {
     size_t rowlen = bmp_rowlength(int32_t(w), bits);
     size_t need = rowlen * size_t(h);
     if (bmp.dataoffset > size || size - bmp.dataoffset < need) return nullptr;
-    block b = wallocblock(int16_t(w), int16_t(h));
+    // The file holds every row, so every pixel is written below.
+    block b = zep_alloc_covered_picture(int32_t(w), int32_t(h));
     if (!b) return nullptr;
     const uint8_t* rows = data + bmp.dataoffset;
     std::vector<uint8_t> line(static_cast<size_t>(w));
