@@ -38,14 +38,27 @@ fail() {
   exit 1
 }
 
-# The title screen and the dissolve take a few seconds.
-sleep 7
-kill -0 "$editor" 2>/dev/null || fail "the editor ended during start-up"
-
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 scale=$(( WIDTH / 320 < HEIGHT / 200 ? WIDTH / 320 : HEIGHT / 200 ))
 offx=$(( (WIDTH - 320 * scale) / 2 ))
 offy=$(( (HEIGHT - 200 * scale) / 2 ))
+
+# The report, the title screen and the dissolve take several seconds; the
+# editor screen is up when the grid's white frame (frame pixel 1, 1) and the
+# red swatch of the colour row (160, 110) show.
+pixel() { convert "$work/probe.png" -format "%[pixel:p{$(( offx + $1 * scale + scale / 2 )),$(( offy + $2 * scale + scale / 2 ))}]" info: 2>/dev/null || true; }
+ready=
+for _ in $(seq 120); do
+  kill -0 "$editor" 2>/dev/null || fail "the editor ended during start-up"
+  if import -window "$wid" "$work/probe.png" 2>/dev/null; then
+    frame=$(pixel 1 1)
+    swatch=$(pixel 160 110)
+    case "$frame/$swatch" in *255,255,255*/*227,32,32*|white/*227,32,32*) ready=1; break ;; esac
+  fi
+  sleep 0.25
+done
+[ -n "$ready" ] || fail "the editor screen did not appear"
+sleep 1
 # Clicks at frame coordinates, mapped through the window's scale.
 at() { xdotool mousemove --window "$wid" $(( offx + $1 * scale + scale / 2 )) $(( offy + $2 * scale + scale / 2 )); }
 click() { at "$1" "$2"; sleep 0.15; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.4; }
