@@ -481,24 +481,8 @@ static bool enterdir(const char* dir) {
 
 // Makes the drive rooted at path current if it still exists and can be read.
 static bool changedrive(const char* path) {
-    std::vector<zep_drive> drives = dos_drives();
-    for (size_t i = 0; i < drives.size(); i++) {
-        if (drives[i].path != path) continue;
-        char* saved = getcwd(nullptr, 0);
-        bool ok = dos_setdrive(unsigned(i + 1)) == 0;
-        if (ok) {
-            DIR* d = opendir(".");
-            if (d)
-                closedir(d);
-            else
-                ok = false;
-            if (!ok && saved && chdir(saved) != 0) {
-                // Nowhere to go back to; stay where we are.
-            }
-        }
-        free(saved);
-        return ok;
-    }
+    for (const zep_drive& d : dos_drives())
+        if (d.path == path) return enterdir(path);
     return false;  // the drive has gone
 }
 
