@@ -136,10 +136,14 @@ void check_config() {
         } else if (hitbutton(258, 179, 298, 189)) {
             done = true;
         }
-        if (mouse.but == 1)
+        if (mouse.but == 1) {
             noclick();
-        else
+        } else {
+            // Another button repeats the toggle while it is held; the poll
+            // lets its release arrive.
             delay(13);
+            zep_poll();
+        }
         if (done) return;
     }
 }

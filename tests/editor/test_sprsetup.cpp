@@ -64,4 +64,15 @@ TEST_F(Config, TheFileStaysInTheStartUpDirectory) {
     EXPECT_FALSE(std::filesystem::exists(elsewhere.file("tilepad.cfg")));
 }
 
+// A held right button repeats a toggle; its release must end the repeat
+// (the loop used to wait for it without ever polling input).
+TEST_F(Config, RightButtonOnAToggleRepeatsUntilReleased) {
+    start("move 136 88\npress right\nframes 2\nrelease right\nframes 2\nclick 278 184\n");
+    minit();
+    draw_setup();
+    mon();
+    check_config();
+    SUCCEED();  // reaching here is the test: EXIT ended the setup screen
+}
+
 }  // namespace
