@@ -16,16 +16,8 @@ std::string pageclick(int x, int y, const char* b = "left") {
     return "click " + std::to_string(x) + " " + std::to_string(y) + " " + b + "\n";
 }
 
-class Clipboard : public ::testing::Test {
+class Clipboard : public editor_dir_test {
 protected:
-    zep_temp_dir dir;
-    bytes pal;
-    void SetUp() override {
-        zep_test_stage_resources(dir.path);
-        configure(dir.path);
-        pal = zep_test_read(dir.file("default.pal"));
-        ASSERT_EQ(pal.size(), 768u) << "resources not staged";
-    }
     zep_run_result run(const std::string& script) {
         return zep_test_run_editor(dir.path, script + save("out.spr") + quit, false);
     }
