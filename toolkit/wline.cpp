@@ -28,16 +28,8 @@ void whline(int x1, int x2, int y) {
 
 void wline(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (y1 == y2) {
-        if (y1 < ty || y1 > by) return;
-        int32_t a = x1, b = x2;
-        if (a > b) {
-            int32_t t = a;
-            a = b;
-            b = t;
-        }
-        if (a < tx) a = tx;
-        if (b > bx) b = bx;
-        if (a <= b) memset(rowptr(y1) + a, currentcolor, static_cast<size_t>(b - a + 1));
+        // A horizontal line is a run within the clip rows.
+        if (y1 >= ty && y1 <= by) whline(x1, x2, y1);
         return;
     }
     if (x1 == x2) {
