@@ -202,13 +202,11 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
 void h_present(const uint8_t*, int, int, const uint8_t*, const host_pointer* ptr) {
     record.presents++;
     if (ptr && ptr->visible) {
-        char buf[32 * 5 + 16];
-        int n = snprintf(buf, sizeof buf, "%d,%d:", ptr->hotx, ptr->hoty);
-        for (int i = 0; i < 32; i++) n += snprintf(buf + n, sizeof buf - n, "%04X", ptr->masks[i]);
-        if (last_shape != buf) {
-            last_shape = buf;
-            record.shapes.push_back(buf);
-            log_line("pointer %s\n", buf);
+        std::string text = headless_shape_text(ptr->hotx, ptr->hoty, ptr->masks);
+        if (last_shape != text) {
+            last_shape = text;
+            record.shapes.push_back(text);
+            log_line("pointer %s\n", text);
         }
     }
 }
@@ -246,6 +244,13 @@ void headless_set_script(const std::string& text) {
 }
 
 const headless_record& headless_log() { return record; }
+
+std::string headless_shape_text(int hotx, int hoty, const uint16_t* masks) {
+    char buf[32 * 4 + 32];
+    int n = snprintf(buf, sizeof buf, "%d,%d:", hotx, hoty);
+    for (int i = 0; i < 32; i++) n += snprintf(buf + n, sizeof buf - size_t(n), "%04X", masks[i]);
+    return buf;
+}
 
 bool headless_write_png(const char* path, const uint8_t* pixels, int w, int h, const uint8_t* palette6) {
     FILE* f = fopen(path, "wb");

@@ -14,5 +14,7 @@ struct headless_record {
     uint64_t presents = 0;
 };
 const headless_record& headless_log();
+// A pointer shape as the record writes it: "HX,HY:" then 32 hex words.
+std::string headless_shape_text(int hotx, int hoty, const uint16_t* masks);
 // Writes an 8-bit palettised PNG of a w x h indexed image; true on success.
 bool headless_write_png(const char* path, const uint8_t* pixels, int w, int h, const uint8_t* palette6);

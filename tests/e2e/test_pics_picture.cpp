@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/headless/headless.h"
 #include "tests/e2e/test_pics_support.h"
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
@@ -17,16 +18,6 @@ using namespace pics;
 
 uint8_t pattern(int x, int y) { return uint8_t((x * 7 + y * 13) % 251 + 1); }
 
-// The pointer shapes as the headless log records them.
-std::string shape(const uint16_t (&m)[32]) {
-    std::string s = "0,0:";
-    char w[5];
-    for (uint16_t v : m) {
-        snprintf(w, sizeof w, "%04X", v);
-        s += w;
-    }
-    return s;
-}
 const uint16_t openhand[32] = {
     0xFFFF, 0xFFFF, 0xFEAF, 0xFC07, 0xFC03, 0xFC01, 0xE401, 0xC001, 0xC001, 0xE001, 0xE001,
     0xF001, 0xF003, 0xF807, 0xFE0F, 0xFFFF, 0x0000, 0x0000, 0x0000, 0x0150, 0x0150, 0x0154,
@@ -101,7 +92,7 @@ TEST_F(Pictures, PlacingStopsAtTheEdgesAndThePageGetsTheWindowOnShow) {
         checkpage("page.pcx", window);
         // Open hand, closed while dragging, open again, then the arrow.
         const auto p = pointers();
-        const std::string open = shape(openhand), closed = shape(closedhand);
+        const std::string open = headless_shape_text(0, 0, openhand), closed = headless_shape_text(0, 0, closedhand);
         auto o1 = std::find(p.begin(), p.end(), open);
         auto c1 = std::find(o1, p.end(), closed);
         auto o2 = std::find(c1, p.end(), open);

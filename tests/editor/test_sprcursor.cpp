@@ -22,15 +22,6 @@ block filled(int w, int h, uint8_t c) {
     return b;
 }
 
-std::string hexshape(const uint16_t* s) {
-    std::string out = "0,0:";
-    char buf[8];
-    for (int i = 0; i < 32; i++) {
-        snprintf(buf, sizeof buf, "%04X", s[i]);
-        out += buf;
-    }
-    return out;
-}
 
 class Cursor : public EditorTest {
 protected:
@@ -140,7 +131,7 @@ TEST_F(Cursor, SWritesTheSourceOfTheShapeOnTrial) {
     EXPECT_EQ(file("ptr.c"), cursorsource(shape));
     // The new pointer was on show, and the normal one is back.
     const auto& shapes = headless_log().shapes;
-    EXPECT_NE(std::find(shapes.begin(), shapes.end(), hexshape(shape)), shapes.end());
+    EXPECT_NE(std::find(shapes.begin(), shapes.end(), headless_shape_text(0, 0, shape)), shapes.end());
     EXPECT_TRUE(std::equal(zepnormalcursor, zepnormalcursor + 32, mouse_current_shape()));
     EXPECT_EQ(mouse_visibility(), 0);
     // Nothing in the slots changed.

@@ -59,19 +59,9 @@ bool plain(const frame& f, int x1, int y1, int x2, int y2) {
     return true;
 }
 
-// A pointer shape as the host's record writes it.
-std::string hex(const uint16_t* s) {
-    std::string out = "0,0:";
-    char buf[8];
-    for (int i = 0; i < 32; i++) {
-        snprintf(buf, sizeof buf, "%04X", s[i]);
-        out += buf;
-    }
-    return out;
-}
 bool shown(const uint16_t* s) {
     const auto& shapes = headless_log().shapes;
-    return std::find(shapes.begin(), shapes.end(), hex(s)) != shapes.end();
+    return std::find(shapes.begin(), shapes.end(), headless_shape_text(0, 0, s)) != shapes.end();
 }
 
 // A click that rests on its place for a while first.
@@ -298,10 +288,10 @@ TEST_F(Help, ARightClickOrAMissingFileEndsHelpWithoutATopic) {
     // Without the help file a message says so and help ends at once.
     unlink(dir.file(HELP_FILE).c_str());
     capture("");
-    const auto busy = std::count(headless_log().shapes.begin(), headless_log().shapes.end(), hex(busycursor));
+    const auto busy = std::count(headless_log().shapes.begin(), headless_log().shapes.end(), headless_shape_text(0, 0, busycursor));
     onlinehelp();
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(std::count(headless_log().shapes.begin(), headless_log().shapes.end(), hex(busycursor)), busy + 1);
+    EXPECT_EQ(std::count(headless_log().shapes.begin(), headless_log().shapes.end(), headless_shape_text(0, 0, busycursor)), busy + 1);
     EXPECT_TRUE(std::equal(zepnormalcursor, zepnormalcursor + 32, mouse_current_shape()));
     EXPECT_EQ(mouse_visibility(), 0);
 }
