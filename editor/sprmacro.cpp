@@ -29,7 +29,7 @@ int16_t macrorepeat = 1;
 int32_t buffersize = 2048;
 
 static void live_event() {
-    const mouse_rec m = mouse;
+    const mouse_rec m = mouse_read();
     px = m.x;
     py = m.y;
     pbut = m.but;
@@ -187,7 +187,8 @@ void set_macro_repeat() {
     // This dialog watches the live mouse record, not the input event.
     while (!zep_quit_requested) {
         zep_poll();
-        if (mouse.but == 0) continue;
+        const int16_t but = mouse_read().but;
+        if (but == 0) continue;
         bool changed = false;
         if (hitbutton(132, 94, 142, 104)) {
             if (macrorepeat > 1) macrorepeat--;
@@ -201,7 +202,7 @@ void set_macro_repeat() {
         if (changed) {
             writerepeat();
             // The right button alone repeats the step on every pass.
-            if (mouse.but & 1) noclick();
+            if (but & 1) noclick();
         }
     }
     msetbounds(0, 0, 319, 199);

@@ -120,7 +120,8 @@ void mainloop() {
             in_color_box = 0;
         }
         if (pbut) checkmouse();
-        if (kbhit()) getch();
+        // readmouse has let the keys arrive; taking them costs no second wait.
+        if (zep_key_waiting()) getch();
         if (zep_quit_requested && tool != 28) quitquestion();
         recover_tick();
     }

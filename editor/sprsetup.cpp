@@ -117,7 +117,8 @@ void check_config() {
             zep_quit_requested = 0;
             return;
         }
-        if (!mouse.but) {
+        const int16_t but = mouse_read().but;
+        if (!but) {
             zep_poll();
             continue;
         }
@@ -136,7 +137,7 @@ void check_config() {
         } else if (hitbutton(258, 179, 298, 189)) {
             done = true;
         }
-        if (mouse.but == 1) {
+        if (but == 1) {
             noclick();
         } else {
             // Another button repeats the toggle while it is held; the poll

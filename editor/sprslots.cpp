@@ -10,6 +10,7 @@
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
 #include "toolkit/formats/loadspr.h"
 #include "toolkit/wbutt.h"
@@ -59,7 +60,10 @@ void cmd_deleteall() {
 
 void cmd_quit() {
     noclick();
+    // Closing the window while this question shows is the emergency exit.
+    zep_set_quit_asking(true);
     tool = yesno("QUIT: Are you sure?") ? 28 : 0;
+    zep_set_quit_asking(false);
 }
 
 void cmd_switchbank() {

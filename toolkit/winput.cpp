@@ -11,7 +11,7 @@ static zep_input_reader reader = zep_default_input;
 
 void zep_default_input(int16_t* x, int16_t* y, int16_t* buttons) {
     zep_poll();
-    mouse_rec m = mouse;
+    const mouse_rec m = mouse_read();
     *x = m.x;
     *y = m.y;
     *buttons = m.but;

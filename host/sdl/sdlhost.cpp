@@ -22,6 +22,8 @@ bool audio_failed = false;  // tried once, no device
 double tone_phase = 0;
 int buttons = 0;
 std::deque<host_event> pending;
+bool close_seen = false;  // a window close, whose quit event may follow
+Uint32 close_ms = 0;
 
 // The last image shown, kept to redraw on expose and resize.
 std::vector<uint8_t> last_pixels;
@@ -220,9 +222,19 @@ void redraw() {
 bool translate(const SDL_Event& e, host_event* ev) {
     memset(ev, 0, sizeof *ev);
     switch (e.type) {
-        case SDL_QUIT: ev->type = HOST_EV_QUIT; return true;
+        case SDL_QUIT:
+            // Closing the only window also sends a quit event right behind
+            // the window's own close event: both are the same close.
+            if (close_seen && e.quit.timestamp - close_ms < 1000) {
+                close_seen = false;
+                return false;
+            }
+            ev->type = HOST_EV_QUIT;
+            return true;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                close_seen = true;
+                close_ms = e.window.timestamp;
                 ev->type = HOST_EV_QUIT;
                 return true;
             }

@@ -91,7 +91,7 @@ TEST(Recovery, AnsweringNoDeletesTheFile) {
 TEST(Recovery, RepeatedCloseWritesTheSetAndExits) {
     zep_temp_dir d;
     configure(d.path);
-    auto r = zep_test_run_editor(d.path, draw_and_store + "quit\nframes 1\nquit\nframes 5\n");
+    auto r = zep_test_run_editor(d.path, draw_and_store + "quit\nframes 10\nquit\nframes 5\n");
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.errors.find("recovery.spr"), std::string::npos);
     EXPECT_GT(zep_test_read(recovery(d)).size(), 785u);

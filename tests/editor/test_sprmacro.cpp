@@ -286,7 +286,7 @@ TEST_F(MacroRepeat, CountStopsAtItsLimitsAndTheRightButtonRepeats) {
         {1, minus + minus + ok, 1, 1},
         {1, plus + plus + plus + minus + ok, 3, 3},
         {1999, plus + plus + plus + plus + ok, 2001, 2001},
-        {1, hold + ok, 6, 40},  // one step per few frames while held
+        {1, hold + ok, 6, 44},  // about one step per frame while held
     };
     for (const count_case& c : cases) {
         // The host keeps its buttons from the last script: let them go first.

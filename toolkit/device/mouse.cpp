@@ -4,6 +4,7 @@
 #include "toolkit/device/mouse.h"
 
 #include <cstring>
+#include <deque>
 
 #include "toolkit/device/machine.h"
 #include "toolkit/device/pump.h"
@@ -26,6 +27,11 @@ static bool handler_installed = false;
 static uint16_t shape[32];
 static int16_t hot_x = 0, hot_y = 0;
 static int16_t bound_x1 = 0, bound_y1 = 0, bound_x2 = 319, bound_y2 = 199;
+// Buttons pressed in the record that no read has reported yet, and the
+// events held back behind the release of one of them, oldest first.
+static int16_t unseen = 0;
+static std::deque<mouse_rec> held;
+static constexpr size_t HELD_MAX = 256;
 
 int mouse_visibility() { return visibility; }
 const uint16_t* mouse_current_shape() { return shape; }
@@ -41,6 +47,8 @@ static void driver_reset() {
     bound_y2 = 199;
     memcpy(shape, zepnormalcursor, sizeof shape);
     hot_x = hot_y = 0;
+    unseen = 0;
+    held.clear();
     if (const host_backend* h = zep_host()) h->confine(0, 0, 319, 199);
 }
 
@@ -54,10 +62,42 @@ void mouse_host_event(int32_t buttons, int32_t x, int32_t y) {
     mouseevent(int16_t(buttons), clamp16(x, bound_x1, bound_x2), clamp16(y, bound_y1, bound_y2));
 }
 
+static void apply(const mouse_rec& next) {
+    unseen = int16_t(unseen | (next.but & ~mouse.but));
+    mouse = next;
+}
+
 void mouseevent(int16_t buttons, int16_t x, int16_t y) {
     // One event replaces all three fields together.
-    mouse_rec next = {int16_t(buttons & 0x0F), x, y};
-    mouse = next;
+    const mouse_rec next = {int16_t(buttons & 0x0F), x, y};
+    if (held.empty() && !(unseen & ~next.but)) {
+        apply(next);
+        return;
+    }
+    // Behind a release that waits: moves with the same buttons fold into
+    // the newest position, so only button changes take room.
+    if (!held.empty() && held.back().but == next.but) {
+        held.back() = next;
+    } else if (held.size() < HELD_MAX) {
+        held.push_back(next);
+    } else {
+        // No one reads the mouse at all: stop holding rather than grow.
+        for (const mouse_rec& m : held) apply(m);
+        held.clear();
+        apply(next);
+    }
+}
+
+mouse_rec mouse_read() {
+    unseen = 0;
+    return mouse;
+}
+
+void mouse_release_held() {
+    while (!held.empty() && !(unseen & ~held.front().but)) {
+        apply(held.front());
+        held.pop_front();
+    }
 }
 
 int16_t minit() {
@@ -78,18 +118,22 @@ void mdeinit() {
     driver_reset();
 }
 
+// The pointer is an overlay the host draws when it presents the frame, so
+// showing or hiding it needs no wait for the retrace: the pump presents at
+// frame ticks only, and drawing between moff and mon can never show half
+// done.  Not waiting keeps a pass of a drawing loop within one frame tick.
 void mon() {
     if (visibility < 0) visibility++;
-    wretrace();
+    zep_pump(false, false);
 }
 
 void moff() {
     visibility--;
-    wretrace();
+    zep_pump(false, false);
 }
 
 void noclick() {
-    while (mouse.but != 0) zep_poll();
+    while (mouse_read().but != 0) zep_poll();
 }
 
 void msetxy(int16_t x, int16_t y) {

@@ -22,8 +22,18 @@ void msetspeed(int16_t horizontal, int16_t vertical);
 void msetthreshhold(int16_t threshold);
 void msetintr();
 // Event handler: called once per pointer or button event, coordinates in
-// screen pixels; replaces the three fields together.
+// screen pixels; replaces the three fields together.  A press is latched:
+// the event that would release a button whose press no one has read yet
+// waits, with every event behind it, until a read has taken place, so a tap
+// whose press and release arrive together is still seen as a press.
 void mouseevent(int16_t buttons, int16_t x, int16_t y);
+
+// Reads the live record.  Every place that acts on the buttons reads them
+// through here (or noclick, or the input hook): the read is what lets a
+// latched release follow.
+mouse_rec mouse_read();
+// Applies the events that waited for a read (the pump, before it waits).
+void mouse_release_held();
 
 // Pointer event from the host, clamped to the bounds (used by the pump).
 void mouse_host_event(int32_t buttons, int32_t x, int32_t y);

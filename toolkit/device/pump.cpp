@@ -19,6 +19,8 @@ void (*zep_emergency_hook)(int reason) = nullptr;
 static volatile sig_atomic_t terminate_signal = 0;
 static int emergency = 0;
 static uint64_t last_close_us = 0;
+static bool quit_asking = false;
+static constexpr uint64_t SAME_CLOSE_US = 100000;
 
 static const host_backend* host = nullptr;
 static uint64_t virtual_us = 0;  // the clock when no host is attached
@@ -36,6 +38,8 @@ static uint32_t shown_console = 0;
 static constexpr uint64_t TICK_US = 1000000 / ZEP_TICKS_PER_SECOND;
 
 const host_backend* zep_host() { return host; }
+
+void zep_set_quit_asking(bool asking) { quit_asking = asking; }
 
 int zep_host_start(const host_backend* backend, const char** why) {
     if (!backend->open(zep_screen, zep_display_palette, why)) return 0;
@@ -96,8 +100,10 @@ static void deliver(const host_event& ev) {
         case HOST_EV_KEY: keys.push_back(ev.key); break;
         case HOST_EV_QUIT: {
             const uint64_t now = zep_now_us();
-            if (last_close_us && now - last_close_us < 2000000) emergency = ZEP_EMERGENCY_CLOSE;
+            const bool same_close = last_close_us && now - last_close_us < SAME_CLOSE_US;
             last_close_us = now;
+            if (same_close) break;
+            if (quit_asking) emergency = ZEP_EMERGENCY_CLOSE;
             zep_quit_requested = 1;
             break;
         }
@@ -145,6 +151,7 @@ void zep_pump(bool wait, bool input) {
     }
     uint64_t now = host->now_us();
     tick_if_due(now);
+    mouse_release_held();
     host_event ev;
     if (host->wait_event(&ev, wait ? next_tick_us : now, input ? 1 : 0)) deliver(ev);
     tick_if_due(host->now_us());
@@ -174,6 +181,7 @@ void zep_sleep_ms(uint32_t ms, bool input) {
         tick_if_due(now);
         host_event ev;
         uint64_t deadline = target < next_tick_us ? target : next_tick_us;
+        mouse_release_held();
         if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
         emergency_check();
     }

@@ -25,10 +25,15 @@ uint64_t zep_now_us();
 // Set when the user asked to close the window.
 extern volatile int zep_quit_requested;
 
-// Emergency exit: a termination signal, or a second close request within
-// two seconds of the first, makes the next pump call run this hook (in the
-// normal flow of the program, not in the signal handler).  The program sets
-// it to keep its work and leave.
+// The program says when its quit question is showing: a close request then
+// is the user insisting, and takes the emergency exit.
+void zep_set_quit_asking(bool asking);
+
+// Emergency exit: a termination signal, or a close request while the quit
+// question shows, makes the next pump call run this hook (in the normal flow
+// of the program, not in the signal handler).  The program sets it to keep
+// its work and leave.  Close requests that arrive within a tenth of a second
+// of each other are one close: a window system may send several for it.
 extern void (*zep_emergency_hook)(int reason);
 constexpr int ZEP_EMERGENCY_SIGNAL = 1;
 constexpr int ZEP_EMERGENCY_CLOSE = 2;

@@ -61,6 +61,97 @@ TEST(Mouse, HostEventsAreClampedToBoundsAndWarpIsImmediate) {
     zep_test_headless_stop();
 }
 
+// A tap: the press and its release both arrive before the program looks.
+// The press must still be read once; the release and what follows it come
+// after that read, in their order.
+TEST(Mouse, APressIsReadBeforeItsReleaseHoweverQuicklyItFollows) {
+    struct tap_case {
+        const char* what;
+        const char* script;
+        int polls;  // pump calls before the first read
+        mouse_rec first, then;
+    } const cases[] = {
+        {"tap", "move 20 30\npress left\nrelease left\n", 3, {1, 20, 30}, {0, 20, 30}},
+        {"tap, then a move", "move 9 9\npress left\nrelease left\nmove 40 50\n", 4, {1, 9, 9}, {0, 40, 50}},
+        {"right tap during a held left", "move 7 8\npress left\npress right\nrelease right\n", 4, {3, 7, 8},
+         {1, 7, 8}},
+        {"a press read while held", "press left\nmove 5 6\n", 2, {1, 5, 6}, {1, 5, 6}},
+    };
+    for (const tap_case& c : cases) {
+        vga256();
+        zep_test_headless(std::string("release all\n") + c.script + "wait 100\n");
+        minit();
+        zep_poll();  // the release of all
+        for (int i = 0; i < c.polls; i++) zep_poll();
+        mouse_rec m = mouse_read();
+        EXPECT_EQ(m.but, c.first.but) << c.what;
+        EXPECT_EQ(m.x, c.first.x) << c.what;
+        EXPECT_EQ(m.y, c.first.y) << c.what;
+        zep_poll();
+        m = mouse_read();
+        EXPECT_EQ(m.but, c.then.but) << c.what;
+        EXPECT_EQ(m.x, c.then.x) << c.what;
+        EXPECT_EQ(m.y, c.then.y) << c.what;
+        zep_test_headless_stop();
+    }
+}
+
+TEST(Mouse, WaitsThatDoNotReadStillLeaveTheTapToTheNextRead) {
+    vga256();
+    zep_test_headless("release all\npress left\nrelease left\nwait 100\n");
+    minit();
+    for (int i = 0; i < 3; i++) zep_poll();
+    // Hiding and showing the pointer, a delay and a frame wait all pump.
+    moff();
+    mon();
+    delay(30);
+    wretrace();
+    EXPECT_EQ(mouse_read().but, 1);
+    noclick();  // the release follows the read
+    EXPECT_EQ(mouse.but, 0);
+    zep_test_headless_stop();
+}
+
+int emergencies = 0;
+void count_emergency(int reason) {
+    EXPECT_EQ(reason, ZEP_EMERGENCY_CLOSE);
+    emergencies++;
+}
+
+// One close can arrive as several events; only a close while the quit
+// question shows is the emergency exit.
+TEST(Pump, OneCloseIsOneQuitRequestAndOnlyACloseWhileAskingIsAnEmergency) {
+    struct close_case {
+        const char* what;
+        const char* script;
+        bool asking;
+        int emergencies;
+    } const cases[] = {
+        {"one close sent twice", "quit\nquit\n", false, 0},
+        {"one close sent twice while asking", "quit\nquit\n", true, 1},
+        {"two closes, not asking", "quit\nwait 300\nquit\n", false, 0},
+        {"a close while asking", "quit\n", true, 1},
+    };
+    for (const close_case& c : cases) {
+        vga256();
+        // Each case starts well after the last close of the one before.
+        zep_test_headless(std::string("wait 200\n") + c.script + "wait 1000\n");
+        zep_quit_requested = 0;
+        emergencies = 0;
+        zep_set_quit_asking(c.asking);
+        for (int i = 0; i < 50; i++) {
+            zep_emergency_hook = count_emergency;
+            zep_poll();
+        }
+        zep_set_quit_asking(false);
+        zep_emergency_hook = nullptr;
+        EXPECT_EQ(emergencies, c.emergencies) << c.what;
+        EXPECT_EQ(zep_quit_requested, 1) << c.what;
+        zep_quit_requested = 0;
+        zep_test_headless_stop();
+    }
+}
+
 TEST(Keyboard, ExtendedKeysArriveAsZeroThenScanCode) {
     vga256();
     zep_test_headless("key a\nkey left\nkey enter\nkey f10\n");
