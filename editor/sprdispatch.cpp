@@ -8,6 +8,7 @@
 #include "editor/sprani.h"
 #include "editor/sprclip.h"
 #include "editor/sprcolor.h"
+#include "editor/sprcommon.h"
 #include "editor/sprcopy.h"
 #include "editor/sprcursor.h"
 #include "editor/sprdialog.h"
@@ -16,6 +17,7 @@
 #include "editor/sprflip.h"
 #include "editor/sprgrid.h"
 #include "editor/sprhelp.h"
+#include "editor/sprlayout.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
 #include "editor/sprpics.h"
@@ -33,15 +35,6 @@
 #include "toolkit/wstring.h"
 #include "toolkit/wtext.h"
 
-void flash(int16_t x1, int16_t y1, int16_t x2, int16_t y2) { wxorbox(x1, y1, x2, y2, 128); }
-
-static bool inside(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x1 < px && px < x2 && y1 < py && py < y2;
-}
-
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
-
 // Runs a sub-screen over the saved editor screen and puts the screen back,
 // with the pointer shown however the sub-screen left it.
 static void savedrun(void (*fn)()) {
@@ -56,25 +49,28 @@ static void savedrun(void (*fn)()) {
 
 // ---- the magnified grid ----
 
-static void gridtool() {
-    if (tool != 0 && tool != 10) erasecross();
+static void gridtool(int16_t x, int16_t y) {
+    // The grid's routines find the click relative to the grid's first cell.
+    px = int16_t(x - GRID_X);
+    py = int16_t(y - GRID_Y);
+    if (tool != TOOL_PENCIL && tool != TOOL_SPRAY) erasecross();
     switch (tool) {
-    case 0: pencildot(); break;
-    case 10: spraydot(); break;
-    case 1: doline(); break;
-    case 2:
-    case 3: dobox(); break;
-    case 4:
-    case 5:
-    case 6:
-    case 7: docircle(); break;
-    case 8:
-    case 9: dopoly(); break;
-    case 11: filler(); break;
-    case 12: change(); break;
-    case 13: which(); break;
-    case 14: cut(); break;
-    case 15:
+    case TOOL_PENCIL: pencildot(); break;
+    case TOOL_SPRAY: spraydot(); break;
+    case TOOL_LINE: doline(); break;
+    case TOOL_BOX:
+    case TOOL_FILLED_BOX: dobox(); break;
+    case TOOL_CIRCLE:
+    case TOOL_FILLED_CIRCLE:
+    case TOOL_ELLIPSE:
+    case TOOL_FILLED_ELLIPSE: docircle(); break;
+    case TOOL_POLYGON:
+    case TOOL_FILLED_POLYGON: dopoly(); break;
+    case TOOL_FILL: filler(); break;
+    case TOOL_REPLACE: change(); break;
+    case TOOL_PICK: which(); break;
+    case TOOL_CUT: cut(); break;
+    case TOOL_PASTE:
         if (blw >= 0 && blh >= 0) paste();
         break;
     default: break;
@@ -84,13 +80,15 @@ static void gridtool() {
 
 // ---- the actual-size view: dragging a corner of the displayed region ----
 
-static int16_t clampi(int v, int lo, int hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }
+// Screen x and y of region column c and row r.
+static int16_t columnx(int c) { return int16_t(VIEW_X - 1 + c); }
+static int16_t rowy(int r) { return int16_t(VIEW_Y - 1 + r); }
 
-static void cornerdrag() {
+static void cornerdrag(int16_t, int16_t) {
     if (corner == 2)
-        msetbounds(int16_t(sx + 235), int16_t(sy + 1), 299, 65);
+        msetbounds(columnx(sx), rowy(sy), VIEW.x2, VIEW.y2);
     else
-        msetbounds(236, 2, int16_t(rx + 235), int16_t(ry + 1));
+        msetbounds(VIEW.x1, VIEW.y1, columnx(rx), rowy(ry));
     do {
         readmouse();
         moff();
@@ -98,25 +96,25 @@ static void cornerdrag() {
         // Clamped as the pointer bounds are, so replayed positions keep the
         // corners from crossing as well.
         if (corner == 2) {
-            rx = clampi(px - 235, sx, 64);
-            ry = clampi(py - 1, sy, 64);
+            rx = clampi(px - columnx(0), sx, 64);
+            ry = clampi(py - rowy(0), sy, 64);
         } else {
-            sx = clampi(px - 235, 1, rx);
-            sy = clampi(py - 1, 1, ry);
+            sx = clampi(px - columnx(0), 1, rx);
+            sy = clampi(py - rowy(0), 1, ry);
         }
         if (sx < rx && sy < ry) drawcross();
         mon();
         writesize();
     } while (pbut & 1);
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     drawsprite();
 }
 
 // ---- slot controls ----
 
-static void fetch() {
+static void fetch(int16_t, int16_t) {
     moff();
-    flash(132, 118, 157, 130);
+    flash(FETCH_AREA.r);
     mon();
     block b = sprites[snum];
     if (b) {
@@ -133,7 +131,7 @@ static void fetch() {
             mon();
             noclick();
             moff();
-            flash(132, 118, 157, 130);
+            flash(FETCH_AREA.r);
             mon();
             return;
         }
@@ -144,8 +142,8 @@ static void fetch() {
         rx = w < 1 ? 1 : w;
         ry = h < 1 ? 1 : h;
         wsetcolor(0);
-        wbar(236, 2, 299, 65);
-        wputblock(236, 2, b, 0);
+        wbar(VIEW);
+        wputblock(VIEW_X, VIEW_Y, b, 0);
         getfromscreen();
         drawsprite();
         drawcross();
@@ -154,38 +152,39 @@ static void fetch() {
     }
     noclick();
     moff();
-    flash(132, 118, 157, 130);
+    flash(FETCH_AREA.r);
     mon();
 }
 
-static void store() {
+static void store(int16_t, int16_t) {
     moff();
-    flash(159, 118, 184, 130);
+    flash(STORE_AREA.r);
     erasecross();
-    block b = wnewblock(int16_t(sx + 235), int16_t(sy + 1), int16_t(rx + 235), int16_t(ry + 1));
+    block b = wnewblock(columnx(sx), rowy(sy), columnx(rx), rowy(ry));
     drawcross();
     if (!b) {
         // The slot keeps its old sprite; say so instead of storing nothing.
-        flash(159, 118, 184, 130);
+        flash(STORE_AREA.r);
         mon();
         timedmessage("Not enough memory to store!");
         return;
     }
     if (sprites[snum]) wfreeblock(sprites[snum]);
     sprites[snum] = b;
+    const rect middle = preview(2);
     wsetcolor(0);
-    wbar(186, 133, 250, 197);
-    wputblock(186, 133, b, 0);
+    wbar(middle);
+    wputblock(middle.x1, middle.y1, b, 0);
     mon();
     noclick();
     moff();
-    flash(159, 118, 184, 130);
+    flash(STORE_AREA.r);
     mon();
 }
 
-static void stepslot(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int step) {
+static void stepslot(rect button, int step) {
     moff();
-    flash(x1, y1, x2, y2);
+    flash(button);
     int n = snum + step;
     if (n > maxsprite) n = maxsprite;
     if (n < 0) n = 0;
@@ -195,89 +194,103 @@ static void stepslot(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int step) {
     mon();
     if (!(pbut & 2)) noclick();
     moff();
-    flash(x1, y1, x2, y2);
+    flash(button);
     mon();
 }
+static void nextslot(int16_t, int16_t) { stepslot(NEXT_AREA.r, +1); }
+static void prevslot(int16_t, int16_t) { stepslot(PREV_AREA.r, -1); }
 
-static void sliderdrag() {
-    msetbounds(200, 119, 300, 127);
+static void sliderdrag(int16_t, int16_t) {
+    msetbounds(SLIDER_BOUNDS);
     moff();
     do {
         readmouse();
-        int16_t ns = clampi(px, 200, 300);
+        int16_t ns = clampi(px, SLIDER_LEFT, SLIDER_RIGHT);
         if (ns != slide) {
-            wsetcolor(0);
-            wbar(slide, 119, int16_t(slide + 3), 127);
-            slide = ns;
-            wclip(slide, 119, int16_t(slide + 3), 127);
-            wputblock(slide, 119, sprtools[67], 0);
-            wclip(0, 0, 319, 199);
-            int n = (slide - 200) * 20;
+            moveknob(ns);
+            int n = (slide - SLIDER_LEFT) * SLIDER_SLOTS;
             if (n < 0) n = 0;
             if (n > maxsprite) n = maxsprite;
             snum = int16_t(n);
             newsprite();
         }
     } while (pbut);
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     mon();
-    wclip(0, 0, 319, 199);
+    fullclip();
 }
 
-static void scrollbutton() {
-    int16_t dir = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (inside(301, 2, 317, 19)) dir = 1, x1 = 301, y1 = 2, x2 = 317, y2 = 19;
-    else if (inside(301, 48, 317, 64)) dir = 2, x1 = 301, y1 = 48, x2 = 317, y2 = 64;
-    else if (inside(300, 20, 310, 47)) dir = 3, x1 = 300, y1 = 20, x2 = 310, y2 = 47;
-    else if (inside(309, 20, 317, 47)) dir = 4, x1 = 309, y1 = 20, x2 = 317, y2 = 47;
+// The four buttons of the scroll column, in the order they are tested, with
+// the direction each passes to scrolls.
+static const struct {
+    hitarea area;
+    int16_t direction;
+} scrollbuttons[] = {
+    {SCROLL_UP_AREA, 1},
+    {SCROLL_DOWN_AREA, 2},
+    {SCROLL_LEFT_AREA, 3},
+    {SCROLL_RIGHT_AREA, 4},
+};
+
+int16_t scrolldirection(int16_t x, int16_t y) {
+    for (const auto& b : scrollbuttons)
+        if (b.area.holds(x, y)) return b.direction;
+    return 0;
+}
+
+static void scrollbutton(int16_t x, int16_t y) {
+    const int16_t dir = scrolldirection(x, y);
     if (!dir) return;
+    const rect r = scrollbuttons[dir - 1].area.r;
     moff();
-    flash(x1, y1, x2, y2);
+    flash(r);
     erasecross();
     scrolls(dir);
     if (!(pbut & 2)) noclick();
     drawcross();
-    flash(x1, y1, x2, y2);
+    flash(r);
     mon();
 }
 
 static void cornerbutton(int16_t which) {
-    int16_t x1 = which == 1 ? 235 : 269, x2 = which == 1 ? 266 : 300;
+    const rect r = which == 1 ? CORNER1_AREA.r : CORNER2_AREA.r;
     moff();
-    flash(x1, 68, x2, 78);
+    flash(r);
     delay(200);
-    flash(x1, 68, x2, 78);
+    flash(r);
     corner = which;
     drawcornerframes();
     mon();
 }
+static void corner1(int16_t, int16_t) { cornerbutton(1); }
+static void corner2(int16_t, int16_t) { cornerbutton(2); }
 
 // ---- colours ----
 
-static void colourswap() {
+static void colourswap(int16_t, int16_t) {
     moff();
-    flash(52, 173, 64, 188);
+    flash(SWAP_AREA.r);
     uint8_t t = col;
     col = col2;
     col2 = t;
     drawcol(1);
     drawcol(2);
-    flash(52, 173, 64, 188);
+    flash(SWAP_AREA.r);
     mon();
     noclick();
 }
 
-static void paletteedit() {
+static void paletteedit(int16_t, int16_t) {
     moff();
-    flash(102, 134, 116, 164);
+    flash(PALETTE_EDIT_AREA.r);
     delay(200);
-    flash(102, 134, 116, 164);
+    flash(PALETTE_EDIT_AREA.r);
     mon();
     editcol();
 }
 
-static void palettepick() {
-    uint8_t c = uint8_t((px - 2) / 3 + ((py - 133) / 4) * 32);
+static void palettepick(int16_t x, int16_t y) {
+    uint8_t c = uint8_t(palettecolour(x, y));
     if (pbut == 1)
         col = c;
     else
@@ -288,15 +301,15 @@ static void palettepick() {
 }
 
 static void extracolours() {
-    for (int i = 0; i < 7; i++) {
-        if (!(103 < py && py < 116 && 134 + 12 * i <= px && px <= 147 + 12 * i)) continue;
+    for (int i = 0; i < EXTRA_BOXES; i++) {
+        if (!extrahit(i).holds(px, py)) continue;
         if (pbut & 2) {
             noclick();
             int16_t c = choosecolor(int16_t(-(i + 1)), 80);
             if (c >= 0) excol[i] = c;
             moff();
             wsetcolor(uint8_t(excol[i]));
-            wbar(int16_t(135 + 12 * i), 105, int16_t(146 + 12 * i), 114);
+            wbar(extrafill(i));
             drawcol(2);
             mon();
         } else if (pbut & 1) {
@@ -313,113 +326,116 @@ static void extracolours() {
 void runtool(int16_t previous) {
     bool restore = true;
     switch (tool) {
-    case 10:
+    case TOOL_SPRAY:
         if (pbut == 2) setspray();
         restore = false;
         break;
-    case 16:
-    case 17:
-    case 30:
+    case TOOL_FLIP_X:
+    case TOOL_FLIP_Y:
+    case TOOL_QUARTER_TURN:
         moff();
         erasecross();
-        if (tool == 16) hflip();
-        else if (tool == 17) vflip();
+        if (tool == TOOL_FLIP_X) hflip();
+        else if (tool == TOOL_FLIP_Y) vflip();
         else rotate();
         getfromscreen();
         drawcross();
         mon();
         break;
-    case 18: erasedata(); break;
-    case 19: delete_slot(); newsprite(); break;
-    case 20: insert_slot(); newsprite(); break;
-    case 21:
+    case TOOL_CLEAR: erasedata(); break;
+    case TOOL_DELETE_SLOT: delete_slot(); newsprite(); break;
+    case TOOL_INSERT_SLOT: insert_slot(); newsprite(); break;
+    case TOOL_TEXT:
         savedrun(textoptions);
         newsprite();
         restore = false;
         break;
-    case 22: loadsavepic(); break;
-    case 23: cmd_deleteall(); break;
-    case 24: clearpage(); break;
-    case 25: putundo(); break;
-    case 26: cmd_loadsprites(); break;
-    case 27: cmd_savesprites(); break;
-    case 28: cmd_quit(); restore = false; break;
-    case 29:
-    case 59: cmd_switchbank(); restore = false; break;
-    case 31: rotatefreehand(); newsprite(); break;
-    case 32: resizespr(1); break;
-    case 33: resizespr(2); break;
-    case 34:
-    case 40:
+    case TOOL_PICTURES: loadsavepic(); break;
+    case TOOL_DELETE_ALL: cmd_deleteall(); break;
+    case TOOL_CLEAR_PAGE: clearpage(); break;
+    case TOOL_UNDO: putundo(); break;
+    case TOOL_LOAD: cmd_loadsprites(); break;
+    case TOOL_SAVE: cmd_savesprites(); break;
+    case TOOL_QUIT: cmd_quit(); restore = false; break;
+    case TOOL_BANK:
+    case TOOL_BANK_BACK: cmd_switchbank(); restore = false; break;
+    case TOOL_ROTATE: rotatefreehand(); newsprite(); break;
+    case TOOL_STRETCH_EDIT: resizespr(1); break;
+    case TOOL_STRETCH_PAGE: resizespr(2); break;
+    case TOOL_GRAB:
+    case TOOL_GRAB_SLOT:
         // The grab leaves the view frame off; spr or the previews follow it.
         getspr();
-        if (tool == 34) getfromscreen();
+        if (tool == TOOL_GRAB) getfromscreen();
         else newsprite();
         drawcross();
         drawsprite();
         writesize();
         break;
-    case 35: putspr(); break;
-    case 36:
-    case 37:
-    case 38:
-        savedrun(tool == 36 ? copysprites
-                 : tool == 37 ? mouseshapemenu
-                              : sprgrid);
+    case TOOL_PUT: putspr(); break;
+    case TOOL_COPY:
+    case TOOL_CURSOR:
+    case TOOL_GRID_GRAB:
+        savedrun(tool == TOOL_COPY     ? copysprites
+                 : tool == TOOL_CURSOR ? mouseshapemenu
+                                       : sprgrid);
         newsprite();
-        restore = tool != 36;
+        restore = tool != TOOL_COPY;
         break;
-    case 39: remap_sprites(); newsprite(); break;
-    case 41: wputlast(); break;
-    case 42:
-    case 43:
+    case TOOL_REMAP: remap_sprites(); newsprite(); break;
+    case TOOL_PUT_BACK: wputlast(); break;
+    case TOOL_ANI_LOAD:
+    case TOOL_ANI_SAVE:
         savedrun(anifiles);
         break;
-    case 44: anspr(); break;
-    case 45: cmd_shrink(); break;
-    case 46: cmd_trim(); break;
-    case 47: cmd_trimall(); break;
-    case 48: macro_start(); break;
-    case 49: macro_stop(); break;
-    case 50:
+    case TOOL_ANIMATE: anspr(); break;
+    case TOOL_SHRINK: cmd_shrink(); break;
+    case TOOL_TRIM: cmd_trim(); break;
+    case TOOL_TRIM_ALL: cmd_trimall(); break;
+    case TOOL_MACRO_START: macro_start(); break;
+    case TOOL_MACRO_STOP: macro_stop(); break;
+    case TOOL_MACRO_PLAY:
         if (pbut & 2)
             savedrun(set_macro_repeat);
         else if (pbut & 1) {
             macro_replay();
         }
         break;
-    case 51: macro_load(); restore = false; break;
-    case 52: macro_save(); restore = false; break;
-    case 53: cmd_makefont(); break;
-    case 54: restore = false; break;
-    case 55: titlescreen(); restore = false; break;
-    case 56: do_setup(); break;
-    case 57: cmd_shell(); restore = false; break;
-    case 58: cmd_freememory(); restore = false; break;
-    default: restore = false; break;  // drawing tools 0-15 stay current
+    case TOOL_MACRO_LOAD: macro_load(); restore = false; break;
+    case TOOL_MACRO_SAVE: macro_save(); restore = false; break;
+    case TOOL_FONT: cmd_makefont(); break;
+    case TOOL_NOTHING: restore = false; break;
+    case TOOL_TITLE: titlescreen(); restore = false; break;
+    case TOOL_SETUP: do_setup(); break;
+    case TOOL_SHELL: cmd_shell(); restore = false; break;
+    case TOOL_FREE_MEMORY: cmd_freememory(); restore = false; break;
+    default: restore = false; break;  // drawing tools stay current
     }
     if (restore) tool = previous;
+}
+
+int16_t toolbuttonat(int16_t x, int16_t y) {
+    for (int r = 0; r < TOOL_ROWS; r++)
+        for (int k = 0; k < TOOL_COLUMNS; k++)
+            if (toolhit(k, r).holds(x, y)) return int16_t(TOOL_COLUMNS * r + k);
+    return -1;
 }
 
 static void toolgrid() {
     moff();
     drawtoolframe(0);
     int16_t previous = tool;
-    bool hit = false;
-    for (int r = 0; r < 5; r++)
-        for (int k = 0; k < 6; k++) {
-            int16_t x1 = int16_t(134 + 15 * k), y1 = int16_t(4 + 20 * r);
-            if (!(x1 < px && px < 146 + 15 * k && y1 < py && py < 20 + 20 * r)) continue;
-            flash(x1, y1, int16_t(146 + 15 * k), int16_t(20 + 20 * r));
-            tool = int16_t(6 * r + k + 30 * toolbank);
-            if (tool != 25 && tool != 29 && tool != 59) getundo();
-            flash(x1, y1, int16_t(146 + 15 * k), int16_t(20 + 20 * r));
-            mon();
-            hit = true;
-        }
+    const int16_t button = toolbuttonat(px, py);
+    if (button >= 0) {
+        const rect r = toolhit(toolcolumn(button), toolrow(button)).r;
+        flash(r);
+        tool = int16_t(button + TOOLS_PER_BANK * toolbank);
+        if (tool != TOOL_UNDO && tool != TOOL_BANK && tool != TOOL_BANK_BACK) getundo();
+        flash(r);
+    }
     // A click in a gap runs the current entry again; it runs with the
     // pointer shown, as after a hit.
-    if (!hit) mon();
+    mon();
     if (tool != previous) {
         wsound(550);
         delay(5);
@@ -444,14 +460,14 @@ static void textfieldstate() {
 static int fieldnumber() { return atoi(outint); }
 
 static void sizefield(bool width) {
-    int16_t y = width ? 85 : 93;
+    const int16_t y = width ? WIDTH_Y : HEIGHT_Y;
     moff();
     erasecross();
     wsetcolor(0);
-    wbar(290, y, 305, int16_t(y + 7));
+    wbar(width ? WIDTH_EDIT : HEIGHT_EDIT);
     snprintf(outint, sizeof outint, "%i", int(width ? rx - sx + 1 : ry - sy + 1));
     textfieldstate();
-    wstring(290, y, outint, "0123456789", 2);
+    wstring(SIZE_X, y, outint, "0123456789", 2);
     int16_t n = clampi(fieldnumber(), 1, 64);
     if (width) {
         sx = 1;
@@ -461,9 +477,9 @@ static void sizefield(bool width) {
         ry = n;
     }
     wsetcolor(0);
-    wbar(290, y, 306, int16_t(y + 7));
+    wbar(width ? WIDTH_TEXT : HEIGHT_TEXT);
     textfieldstate();
-    zepprintf(290, y, nullptr, "%i", int(n));
+    zepprintf(SIZE_X, y, nullptr, "%i", int(n));
     drawsprite();
     newsprite();
     drawcross();
@@ -474,12 +490,12 @@ static void slotfield() {
     moff();
     erasecross();
     wsetcolor(0);
-    wbar(282, 101, 305, 108);
+    wbar(SLOT_EDIT);
     snprintf(outint, sizeof outint, "%i", int(snum));
     textfieldstate();
-    wstring(282, 101, outint, "0123456789", 4);
+    wstring(SLOT_X, SLOT_Y, outint, "0123456789", 4);
     wsetcolor(0);
-    wbar(282, 101, 312, 108);
+    wbar(SLOT_TEXT);
     int n = fieldnumber();
     if (n > maxsprite) n = maxsprite;
     snum = int16_t(n);
@@ -492,55 +508,96 @@ static void slotfield() {
 
 static void helpbutton() {
     moff();
-    flash(304, 68, 313, 79);
-    wclip(0, 0, 319, 199);
+    flash(HELP_BUTTON_FLASH);
+    fullclip();
     savescreen();
     onlinehelp();
     moff();
     restorescreen();
     drawsprite();
     newsprite();
-    flash(304, 68, 313, 79);
+    flash(HELP_BUTTON_FLASH);
     mon();
     mon();
 }
 
+clickfield fieldat(int16_t x, int16_t y) {
+    if (HELP_BUTTON_AREA.holds(x, y)) return clickfield::help;
+    if (WIDTH_FIELD.holds(x, y)) return clickfield::width;
+    if (HEIGHT_FIELD.holds(x, y)) return clickfield::height;
+    if (SLOT_FIELD.holds(x, y)) return clickfield::slot;
+    return clickfield::none;
+}
+
+// The fields follow the pointer itself, not the input event: during a
+// replay the pointer is moved to each replayed position.
 static void fields() {
     if (!pbut) return;
-    if (hitbutton(304, 68, 318, 79)) helpbutton();
-    else if (hitbutton(290, 85, 306, 93)) sizefield(true);
-    else if (hitbutton(290, 93, 306, 101)) sizefield(false);
-    else if (hitbutton(290, 101, 306, 108)) slotfield();
+    switch (fieldat(mouse.x, mouse.y)) {
+    case clickfield::help: helpbutton(); break;
+    case clickfield::width: sizefield(true); break;
+    case clickfield::height: sizefield(false); break;
+    case clickfield::slot: slotfield(); break;
+    case clickfield::none: break;
+    }
+}
+
+int extraboxat(int16_t x, int16_t y) {
+    for (int i = 0; i < EXTRA_BOXES; i++)
+        if (extrahit(i).holds(x, y)) return i;
+    return -1;
 }
 
 // ---- entry ----
 
+// The areas a click is tested against, in this order; the first that holds
+// it acts.
+static const struct route {
+    clickarea what;
+    bool (*holds)(int16_t x, int16_t y);
+    void (*run)(int16_t x, int16_t y);
+} routes[] = {
+    {clickarea::grid, [](int16_t x, int16_t y) { return grid_holds(x, y, max, may); }, gridtool},
+    {clickarea::view, [](int16_t x, int16_t y) { return VIEW_AREA.holds(x, y); }, cornerdrag},
+    {clickarea::swap, [](int16_t x, int16_t y) { return SWAP_AREA.holds(x, y); }, colourswap},
+    {clickarea::palette_edit, [](int16_t x, int16_t y) { return PALETTE_EDIT_AREA.holds(x, y); }, paletteedit},
+    {clickarea::palette, [](int16_t x, int16_t y) { return PALETTE_AREA.holds(x, y); }, palettepick},
+    {clickarea::store, [](int16_t x, int16_t y) { return STORE_AREA.holds(x, y); }, store},
+    {clickarea::next, [](int16_t x, int16_t y) { return NEXT_AREA.holds(x, y); }, nextslot},
+    {clickarea::previous, [](int16_t x, int16_t y) { return PREV_AREA.holds(x, y); }, prevslot},
+    {clickarea::fetch, [](int16_t x, int16_t y) { return FETCH_AREA.holds(x, y); }, fetch},
+    {clickarea::knob, [](int16_t x, int16_t y) { return knobhit(slide).holds(x, y); }, sliderdrag},
+    {clickarea::scroll, [](int16_t x, int16_t y) { return SCROLL_AREA.holds(x, y); }, scrollbutton},
+    {clickarea::corner1, [](int16_t x, int16_t y) { return CORNER1_AREA.holds(x, y); }, corner1},
+    {clickarea::corner2, [](int16_t x, int16_t y) { return CORNER2_AREA.holds(x, y); }, corner2},
+};
+
+static const route* routeat(int16_t x, int16_t y) {
+    for (const route& r : routes)
+        if (r.holds(x, y)) return &r;
+    return nullptr;
+}
+
+clickarea chainarea(int16_t x, int16_t y) {
+    const route* r = routeat(x, y);
+    return r ? r->what : clickarea::none;
+}
+
+const char* clickareaname(clickarea a) {
+    static const char* const names[] = {"none",  "grid", "view",  "swap",     "palette edit", "palette", "store",
+                                        "next", "previous", "fetch", "knob", "scroll",       "corner 1", "corner 2"};
+    return names[size_t(a)];
+}
+
 void checkmouse() {
-    px = int16_t(px - 2);
-    py = int16_t(py - 2);
     if (pbut == 1) drawc = col;
     else if (pbut == 2) drawc = col2;
-    if (px < max && py < may) {
-        gridtool();
-        return;
-    }
-    px = int16_t(px + 2);
-    py = int16_t(py + 2);
-
-    if (inside(235, 1, 300, 66)) cornerdrag();
-    else if (inside(52, 173, 64, 188)) colourswap();
-    else if (102 <= px && px <= 116 && 134 <= py && py <= 164) paletteedit();
-    else if (inside(1, 132, 97, 165)) palettepick();
-    else if (inside(159, 118, 184, 130)) store();
-    else if (inside(304, 117, 317, 130)) stepslot(304, 117, 317, 130, +1);
-    else if (inside(186, 117, 199, 130)) stepslot(186, 117, 199, 130, -1);
-    else if (inside(132, 118, 157, 130)) fetch();
-    else if (slide < px && px < slide + 3 && 118 < py && py < 128) sliderdrag();
-    else if (inside(301, 2, 317, 64)) scrollbutton();
-    else if (inside(235, 68, 266, 78)) cornerbutton(1);
-    else if (inside(269, 68, 300, 78)) cornerbutton(2);
-
+    const route* r = routeat(px, py);
+    if (r) r->run(px, py);
+    if (r && r->what == clickarea::grid) return;
+    // These run for every click outside the grid, whether an area acted or
+    // not, and see the input event as the action left it.
     extracolours();
-    if (5 < py && py < 100 && 134 < px && px < 221 && pbut) toolgrid();
+    if (TOOL_GRID_AREA.holds(px, py) && pbut) toolgrid();
     fields();
 }

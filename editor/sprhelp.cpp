@@ -31,37 +31,27 @@ const uint16_t helpcursor[32] = {
     0x000C, 0x0018, 0x0030, 0x0030, 0x0000, 0x0030, 0x0030, 0x0000,
 };
 
-const helprect helpareas[HELP_AREAS] = {
-    {0, 0, 130, 130},     {2, 133, 100, 169},   {1, 171, 33, 193},    {41, 171, 77, 189},
-    {102, 134, 116, 164}, {235, 1, 300, 66},    {234, 68, 301, 80},   {301, 2, 318, 64},
-    {228, 81, 319, 113},  {132, 118, 157, 130}, {159, 118, 184, 130}, {119, 132, 317, 198},
-    {186, 117, 317, 130}, {133, 103, 220, 116},
-};
-
-static bool within(const helprect& r, int16_t x, int16_t y) { return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2; }
-
 int16_t helptargets(int16_t x, int16_t y, int16_t bank, int16_t topics[HELP_AREAS + 1]) {
-    if (within({304, 68, 318, 79}, x, y)) {
+    if (HELP_BUTTON_AREA.holds(x, y)) {
         topics[0] = HELP_INDEX;
         return 1;
     }
-    if (within({134, 5, 230, 100}, x, y)) {
-        for (int r = 0; r < 5; r++)
-            for (int c = 0; c < 6; c++)
-                if (within({int16_t(133 + 15 * c), int16_t(4 + 20 * r), int16_t(148 + 15 * c), int16_t(20 + 20 * r)}, x,
-                           y)) {
-                    topics[0] = int16_t(30 * bank + 6 * r + c + 1);
+    if (HELP_TOOLS_AREA.holds(x, y)) {
+        for (int r = 0; r < TOOL_ROWS; r++)
+            for (int c = 0; c < TOOL_COLUMNS; c++)
+                if (strictly_inside(toolbutton(c, r), x, y)) {
+                    topics[0] = int16_t(toolat(c, r, bank) + 1);  // tool t has topic t + 1
                     return 1;
                 }
         return 0;  // between two buttons
     }
-    if (within({82, 171, 114, 193}, x, y)) {
-        topics[0] = 63;
+    if (HELP_RIGHT_BOX_AREA.holds(x, y)) {
+        topics[0] = HELP_RIGHT_BOX_TOPIC;
         return 1;
     }
     int16_t n = 0;
     for (int i = 0; i < HELP_AREAS; i++)
-        if (within(helpareas[i], x, y)) topics[n++] = int16_t(61 + i);
+        if (strictly_inside(HELP_AREA_RECTS[i], x, y)) topics[n++] = int16_t(HELP_AREA_TOPIC + i);
     return n;
 }
 

@@ -4,21 +4,21 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/sprlayout.h"
+
 constexpr const char* HELP_FILE = "sprite.hlp";
 constexpr int HELP_LINE = 49;         // characters of a topic line kept
 constexpr int HELP_TITLES = 100;      // titles the index holds
 constexpr int HELP_PAGE_TITLES = 18;  // titles on one index page
 constexpr int HELP_PAGE_ROWS = 21;    // text rows on one page of a topic
-constexpr int HELP_AREAS = 14;        // screen areas with topics 61-74
 constexpr int16_t HELP_INDEX = -1;    // what a click on the help button asks for
 
 // 16 screen-mask words, then 16 cursor-mask words; hot spot (0, 0).
 extern const uint16_t helpcursor[32];
-struct helprect {
-    int16_t x1, y1, x2, y2;
-};
-// Area i of the editor screen leads to topic 61 + i.
-extern const helprect helpareas[HELP_AREAS];
+// Area i of the editor screen (HELP_AREA_RECTS) leads to topic
+// HELP_AREA_TOPIC + i; the right-button colour box leads to the left one's.
+constexpr int16_t HELP_AREA_TOPIC = 61;
+constexpr int16_t HELP_RIGHT_BOX_TOPIC = 63;
 
 // Help mode: the next click says what help is wanted.
 void onlinehelp();

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
-#include "editor/sprdialog.h"
 #include "editor/sprcolor.h"
+#include "editor/sprcommon.h"
+#include "editor/sprdialog.h"
+#include "editor/sprlayout.h"
 #include "editor/sprmain.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/formats/loadspr.h"
@@ -38,7 +40,7 @@ void spr_reset_state() {
     for (block& b : sprites) b = nullptr;
     maxsprite = SPR_LASTSLOT;
     snum = 0;
-    slide = oldslide = 200;
+    slide = oldslide = SLIDER_LEFT;
     memset(spr, 0, sizeof spr);
     sx = sy = 1;
     rx = ry = 64;
@@ -60,7 +62,7 @@ static uint8_t sprat(int x, int y) { return spr[x * 64 + y]; }
 
 // Screen rectangle of region cell (gx, gy).
 static void fillcell(int gx, int gy, uint8_t c) {
-    int16_t x1 = int16_t(2 + gx * mag), y1 = int16_t(2 + gy * mag);
+    int16_t x1 = int16_t(GRID_X + gx * mag), y1 = int16_t(GRID_Y + gy * mag);
     wsetcolor(c);
     wbar(x1, y1, int16_t(x1 + mag - 1), int16_t(y1 + mag - 1));
 }
@@ -69,14 +71,14 @@ void drawsprite() {
     int16_t w = int16_t(rx - sx + 1), h = int16_t(ry - sy + 1);
     if (w < 1) w = 1;
     if (h < 1) h = 1;
-    mag = 128 / (w > h ? w : h);
+    mag = GRID_PIXELS / (w > h ? w : h);
     max = int16_t(w * mag);
     may = int16_t(h * mag);
     moff();
     wsetcolor(0);
-    wbar(1, 1, 130, 130);
+    wbar(GRID_AREA);
     wsetcolor(1);
-    wrectangle(1, 1, int16_t(max + 2), int16_t(may + 2));
+    wrectangle(GRID_AREA.x1, GRID_AREA.y1, int16_t(max + GRID_X), int16_t(may + GRID_Y));
     for (int y = sy - 1; y <= ry - 1; y++)
         for (int x = sx - 1; x <= rx - 1; x++) fillcell(x - sx + 1, y - sy + 1, sprat(x, y));
     mon();
@@ -85,7 +87,8 @@ void drawsprite() {
 void drawcross() {
     moff();
     wsetcolor(253);
-    int16_t x1 = int16_t(sx + 235), y1 = int16_t(sy + 1), x2 = int16_t(rx + 235), y2 = int16_t(ry + 1);
+    int16_t x1 = int16_t(VIEW_X - 1 + sx), y1 = int16_t(VIEW_Y - 1 + sy), x2 = int16_t(VIEW_X - 1 + rx),
+            y2 = int16_t(VIEW_Y - 1 + ry);
     wline(x1, y1, x2, y1);
     wline(x1, y1, x1, y2);
     wline(x2, y1, x2, y2);
@@ -95,7 +98,7 @@ void drawcross() {
 
 static void viewpixel(int x, int y) {
     wsetcolor(sprat(x, y));
-    wputpixel(int16_t(236 + x), int16_t(2 + y));
+    wputpixel(int16_t(VIEW_X + x), int16_t(VIEW_Y + y));
 }
 
 void erasecross() {
@@ -109,41 +112,48 @@ void erasecross() {
     }
 }
 
+static void writeslot() {
+    wsetcolor(0);
+    wbar(SLOT_TEXT);
+    zepprintf(SLOT_X, SLOT_Y, nullptr, "%i", int(snum));
+}
+
 void newsprite() {
     moff();
-    for (int i = 1; i <= 3; i++) {
+    for (int i = 1; i <= PREVIEWS; i++) {
         int k = snum + i - 2;
-        int16_t x1 = int16_t(54 + 66 * i), x2 = int16_t(118 + 66 * i);
-        wclip(x1, 133, x2, 197);
+        const rect box = preview(i);
+        const int16_t tx = int16_t(box.x1 + PREVIEW_TEXT_DX), ty = int16_t(box.y1 + PREVIEW_TEXT_DY);
+        wclip(box);
         wsetcolor(0);
-        wbar(x1, 133, x2, 197);
+        wbar(box);
         wtextcolor(1);
         wtextbackground(0);
         wtexttransparent(2);
         if (k < 0 || k > SPR_LASTSLOT) {
+            // A cross one pixel short of the right edge.
+            const int16_t right = int16_t(box.x2 - 1);
             wsetcolor(1);
-            wline(x1, 133, int16_t(117 + 66 * i), 197);
-            wline(int16_t(117 + 66 * i), 133, x1, 197);
+            wline(box.x1, box.y1, right, box.y2);
+            wline(right, box.y1, box.x1, box.y2);
         } else if (!sprites[k]) {
-            wouttextxy(int16_t(56 + 66 * i), 135, nullptr, "EMPTY");
+            wouttextxy(tx, ty, nullptr, "EMPTY");
         } else {
             block b = sprites[k];
             int16_t w = wgetblockwidth(b), h = wgetblockheight(b);
             if (w >= 65 || h >= 65) {
-                wresize(x1, 133, x2, 197, b, 0);
-                zepprintf(int16_t(56 + 66 * i), 135, nullptr, "%ix%i", int(w), int(h));
+                wresize(box.x1, box.y1, box.x2, box.y2, b, 0);
+                zepprintf(tx, ty, nullptr, "%ix%i", int(w), int(h));
             } else {
-                wputblock(x1, 133, b, 0);
+                wputblock(box.x1, box.y1, b, 0);
             }
         }
     }
-    wclip(0, 0, 319, 199);
+    fullclip();
     wtextcolor(1);
     wtextbackground(0);
     wtexttransparent(2);
-    wsetcolor(0);
-    wbar(282, 101, 312, 108);
-    zepprintf(282, 101, nullptr, "%i", int(snum));
+    writeslot();
     mon();
 }
 
@@ -183,9 +193,9 @@ void scrolls(int16_t direction) {
             memmove(&spr[x * 64], &spr[x * 64 + 1], 63);
             spr[x * 64 + 63] = keep[x];
         }
-        ok &= moverect(236, 3, 299, 65, 236, 2);
+        ok &= moverect(VIEW.x1, int16_t(VIEW.y1 + 1), VIEW.x2, VIEW.y2, VIEW.x1, VIEW.y1);
         for (int x = 0; x < 64; x++) viewpixel(x, 63);
-        if (ry > sy) ok &= moverect(2, int16_t(m + 2), gw, gh, 2, 2);
+        if (ry > sy) ok &= moverect(GRID_X, int16_t(m + GRID_Y), gw, gh, GRID_X, GRID_Y);
         if (ok) redrawgridrow(ry - 1);
         break;
     case 2:  // down
@@ -194,9 +204,9 @@ void scrolls(int16_t direction) {
             memmove(&spr[x * 64 + 1], &spr[x * 64], 63);
             spr[x * 64] = keep[x];
         }
-        ok &= moverect(236, 2, 299, 64, 236, 3);
+        ok &= moverect(VIEW.x1, VIEW.y1, VIEW.x2, int16_t(VIEW.y2 - 1), VIEW.x1, int16_t(VIEW.y1 + 1));
         for (int x = 0; x < 64; x++) viewpixel(x, 0);
-        if (ry > sy) ok &= moverect(2, 2, gw, int16_t(gh - m), 2, int16_t(m + 2));
+        if (ry > sy) ok &= moverect(GRID_X, GRID_Y, gw, int16_t(gh - m), GRID_X, int16_t(m + GRID_Y));
         if (ok) redrawgridrow(sy - 1);
         break;
     case 3: {  // left
@@ -204,9 +214,9 @@ void scrolls(int16_t direction) {
         memcpy(first, &spr[0], 64);
         memmove(&spr[0], &spr[64], 63 * 64);
         memcpy(&spr[63 * 64], first, 64);
-        ok &= moverect(237, 2, 299, 65, 236, 2);
+        ok &= moverect(int16_t(VIEW.x1 + 1), VIEW.y1, VIEW.x2, VIEW.y2, VIEW.x1, VIEW.y1);
         for (int y = 0; y < 64; y++) viewpixel(63, y);
-        if (rx > sx) ok &= moverect(int16_t(m + 2), 2, gw, gh, 2, 2);
+        if (rx > sx) ok &= moverect(int16_t(m + GRID_X), GRID_Y, gw, gh, GRID_X, GRID_Y);
         if (ok) redrawgridcol(rx - 1);
         break;
     }
@@ -215,9 +225,9 @@ void scrolls(int16_t direction) {
         memcpy(last, &spr[63 * 64], 64);
         memmove(&spr[64], &spr[0], 63 * 64);
         memcpy(&spr[0], last, 64);
-        ok &= moverect(236, 2, 298, 65, 237, 2);
+        ok &= moverect(VIEW.x1, VIEW.y1, int16_t(VIEW.x2 - 1), VIEW.y2, int16_t(VIEW.x1 + 1), VIEW.y1);
         for (int y = 0; y < 64; y++) viewpixel(0, y);
-        if (rx > sx) ok &= moverect(2, 2, int16_t(gw - m), gh, int16_t(m + 2), 2);
+        if (rx > sx) ok &= moverect(GRID_X, GRID_Y, int16_t(gw - m), gh, int16_t(m + GRID_X), GRID_Y);
         if (ok) redrawgridcol(sx - 1);
         break;
     }
@@ -244,29 +254,28 @@ void freebuttons() {
 }
 
 void drawtoolicons() {
-    for (int r = 0; r < 5; r++)
-        for (int k = 0; k < 6; k++) {
+    for (int r = 0; r < TOOL_ROWS; r++)
+        for (int k = 0; k < TOOL_COLUMNS; k++) {
             wsetcolor(0);
-            wbar(int16_t(133 + 15 * k), int16_t(4 + 20 * r), int16_t(148 + 15 * k), int16_t(20 + 20 * r));
-            wputblock(int16_t(134 + 15 * k), int16_t(5 + 20 * r), sprtools[1 + 6 * r + k + 30 * toolbank], 0);
+            wbar(toolbutton(k, r));
+            wputblock(toolicon_x(k), toolicon_y(r), sprtools[IMG_TOOL_ICONS + toolat(k, r, toolbank)], 0);
         }
 }
 
 void drawtoolframe(uint8_t colour) {
-    int k = tool % 6, r = (tool % 30) / 6;
     wsetcolor(colour);
-    wrectangle(int16_t(133 + 15 * k), int16_t(4 + 20 * r), int16_t(148 + 15 * k), int16_t(20 + 20 * r));
+    wrectangle(toolbutton(toolcolumn(tool), toolrow(tool)));
 }
 
 void makebuttons() {
     drawtoolicons();
-    wputblock(47, 171, sprtools[61], 1);
-    wputblock(102, 134, sprtools[71], 0);
+    wputblock(MOUSE_IMAGE_X, MOUSE_IMAGE_Y, sprtools[IMG_MOUSE], 1);
+    wputblock(PALETTE_EDIT_X, PALETTE_EDIT_Y, sprtools[IMG_PALETTE_EDIT], 0);
     wsetcolor(255);
-    varrow(35, 175, 48, 175, 2, 4);
-    varrow(80, 175, 68, 175, 3, 4);
-    wbutt(2, 172, 32, 192);
-    wbutt(83, 172, 113, 192);
+    varrow(MOUSE_LEFT_ARROW);
+    varrow(MOUSE_RIGHT_ARROW);
+    wbutt(LEFT_COLOUR_BOX);
+    wbutt(RIGHT_COLOUR_BOX);
     drawcol(1);
     drawcol(2);
 }
@@ -274,7 +283,7 @@ void makebuttons() {
 void getfromscreen() {
     moff();
     for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++) spr[x * 64 + y] = wgetpixel(int16_t(236 + x), int16_t(2 + y));
+        for (int y = 0; y < 64; y++) spr[x * 64 + y] = wgetpixel(int16_t(VIEW_X + x), int16_t(VIEW_Y + y));
     mon();
 }
 
@@ -282,7 +291,7 @@ void getundo() {
     moff();
     if (undo) wfreeblock(undo);
     erasecross();
-    undo = wnewblock(236, 2, 299, 65);
+    undo = wnewblock(VIEW);
     drawcross();
     mon();
 }
@@ -290,7 +299,7 @@ void getundo() {
 void putundo() {
     moff();
     erasecross();
-    if (undo) wputblock(236, 2, undo, 0);
+    if (undo) wputblock(VIEW_X, VIEW_Y, undo, 0);
     getfromscreen();
     drawsprite();
     drawcross();
@@ -298,16 +307,25 @@ void putundo() {
     noclick();
 }
 
-void moveslider() {
-    int16_t old = slide;
-    slide = int16_t(snum / 20 + 200);
-    if (slide == old) return;
-    moff();
+void drawknob() {
+    const rect k = knob(slide);
+    wclip(k);
+    wputblock(k.x1, k.y1, sprtools[IMG_KNOB], 0);
+    fullclip();
+}
+
+void moveknob(int16_t x) {
     wsetcolor(0);
-    wbar(old, 119, int16_t(old + 3), 127);
-    wclip(slide, 119, int16_t(slide + 3), 127);
-    wputblock(slide, 119, sprtools[67], 0);
-    wclip(0, 0, 319, 199);
+    wbar(knob(slide));
+    slide = x;
+    drawknob();
+}
+
+void moveslider() {
+    const int16_t x = int16_t(snum / SLIDER_SLOTS + SLIDER_LEFT);
+    if (slide == x) return;
+    moff();
+    moveknob(x);
     mon();
 }
 
@@ -316,90 +334,84 @@ void writesize() {
     wtextcolor(1);
     wtextbackground(0);
     wtexttransparent(2);
-    zepprintf(290, 85, nullptr, "%2i", int(rx - sx + 1));
-    zepprintf(290, 93, nullptr, "%2i", int(ry - sy + 1));
+    zepprintf(SIZE_X, WIDTH_Y, nullptr, "%2i", int(rx - sx + 1));
+    zepprintf(SIZE_X, HEIGHT_Y, nullptr, "%2i", int(ry - sy + 1));
     mon();
 }
 
 void drawcornerframes() {
     wsetcolor(corner == 1 ? 253 : 0);
-    wrectangle(234, 68, 267, 80);
+    wrectangle(CORNER1_SELECTED);
     wsetcolor(corner == 2 ? 253 : 0);
-    wrectangle(268, 68, 301, 80);
+    wrectangle(CORNER2_SELECTED);
 }
 
 void drawscreen() {
-    wbutt(0, 0, 319, 199);
+    wbutt(SCREEN);
     drawsprite();
     // Actual-size view.
     wsetcolor(1);
-    wrectangle(235, 1, 300, 66);
+    wrectangle(VIEW_FRAME);
     redrawview();
     drawcross();
     // Scroll buttons.
-    wbutt(302, 3, 317, 19);
-    wbutt(302, 21, 309, 46);
-    wbutt(311, 21, 317, 46);
-    wbutt(302, 48, 317, 63);
+    wbutt(SCROLL_UP_BUTTON);
+    wbutt(SCROLL_LEFT_BUTTON);
+    wbutt(SCROLL_RIGHT_BUTTON);
+    wbutt(SCROLL_DOWN_BUTTON);
     wsetcolor(255);
-    varrow(309, 4, 309, 17, 0, 3);
-    varrow(303, 34, 307, 34, 2, 2);
-    varrow(315, 34, 311, 34, 3, 2);
-    varrow(309, 62, 309, 50, 1, 3);
+    varrow(SCROLL_UP_ARROW);
+    varrow(SCROLL_LEFT_ARROW);
+    varrow(SCROLL_RIGHT_ARROW);
+    varrow(SCROLL_DOWN_ARROW);
     // Corner buttons.
-    wbutt(235, 69, 266, 79);
-    wbutt(269, 69, 300, 79);
+    wbutt(CORNER1_BUTTON);
+    wbutt(CORNER2_BUTTON);
     wsetcolor(1);
-    wline(245, 70, 257, 70);
-    wline(245, 70, 245, 76);
-    wline(278, 76, 290, 76);
-    wline(290, 76, 290, 70);
+    for (const segment& l : CORNER1_MARK) wline(l);
+    for (const segment& l : CORNER2_MARK) wline(l);
     drawcornerframes();
-    wputblock(304, 68, sprtools[70], 0);
+    wputblock(HELP_BUTTON_X, HELP_BUTTON_Y, sprtools[IMG_HELP], 0);
     // Size and slot texts.
     wtextcolor(1);
     wtexttransparent(0);
-    wouttextxy(230, 85, nullptr, "Width :");
-    wouttextxy(230, 93, nullptr, "Height:");
-    wouttextxy(230, 101, nullptr, "Slot #");
+    wouttextxy(LABEL_X, WIDTH_Y, nullptr, "Width :");
+    wouttextxy(LABEL_X, HEIGHT_Y, nullptr, "Height:");
+    wouttextxy(LABEL_X, SLOT_Y, nullptr, "Slot #");
     writesize();
-    wsetcolor(0);
-    wbar(282, 101, 312, 108);
-    zepprintf(282, 101, nullptr, "%i", int(snum));
+    writeslot();
     // Tool grid, the mouse colours and the palette-editing button.
     makebuttons();
     drawtoolframe(253);
     // Extra colour boxes.
     wsetcolor(0);
-    wbar(133, 103, 220, 116);
-    for (int i = 0; i < 7; i++) {
+    wbar(EXTRA_STRIP);
+    for (int i = 0; i < EXTRA_BOXES; i++) {
         wsetcolor(253);
-        wrectangle(int16_t(134 + 12 * i), 104, int16_t(147 + 12 * i), 115);
+        wrectangle(extraframe(i));
         wsetcolor(uint8_t(excol[i]));
-        wbar(int16_t(135 + 12 * i), 105, int16_t(146 + 12 * i), 114);
+        wbar(extrafill(i));
     }
     // Slot buttons and the slider.
-    wbutt(133, 119, 156, 129);
-    wbutt(160, 119, 183, 129);
-    wbutt(187, 118, 198, 129);
-    wbutt(305, 118, 316, 129);
+    wbutt(FETCH_BUTTON);
+    wbutt(STORE_BUTTON);
+    wbutt(PREV_BUTTON);
+    wbutt(NEXT_BUTTON);
     wsetcolor(255);
-    varrow(144, 121, 144, 128, 0, 4);
-    varrow(171, 127, 171, 120, 1, 4);
-    varrow(189, 124, 198, 124, 2, 3);
-    varrow(314, 124, 305, 124, 3, 3);
+    varrow(FETCH_ARROW);
+    varrow(STORE_ARROW);
+    varrow(PREV_ARROW);
+    varrow(NEXT_ARROW);
     wsetcolor(0);
-    wbar(199, 119, 303, 127);
-    wclip(slide, 119, int16_t(slide + 3), 127);
-    wputblock(slide, 119, sprtools[67], 0);
-    wclip(0, 0, 319, 199);
+    wbar(SLIDER_TRACK);
+    drawknob();
     // Preview slots.
     wsetcolor(1);
-    for (int i = 1; i <= 3; i++) wrectangle(int16_t(53 + 66 * i), 132, int16_t(119 + 66 * i), 198);
+    for (int i = 1; i <= PREVIEWS; i++) wrectangle(previewframe(i));
     // Palette grid.
-    for (int j = 0; j < 8; j++)
-        for (int i = 0; i < 32; i++) {
-            wsetcolor(uint8_t(32 * j + i));
-            wbar(int16_t(2 + 3 * i), int16_t(133 + 4 * j), int16_t(4 + 3 * i), int16_t(136 + 4 * j));
+    for (int j = 0; j < PALETTE_ROWS; j++)
+        for (int i = 0; i < PALETTE_COLUMNS; i++) {
+            wsetcolor(uint8_t(PALETTE_COLUMNS * j + i));
+            wbar(swatch(i, j));
         }
 }

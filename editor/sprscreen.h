@@ -56,6 +56,9 @@ void putundo();
 void drawscreen();
 // Moves the slider knob to snum / 20 + 200.
 void moveslider();
+// Draws the knob at slide; clears it and draws it at x (cursor left alone).
+void drawknob();
+void moveknob(int16_t x);
 // Writes the displayed region's width and height at (290,85) and (290,93).
 void writesize();
 // Draws the tool grid icons of the current bank.

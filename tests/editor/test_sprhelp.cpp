@@ -140,7 +140,7 @@ TEST(HelpTargets, ClicksLeadToTheirTopics) {
 
 TEST(HelpTargets, EveryAreaLeadsToItsOwnTopicAlone) {
     for (int i = 0; i < HELP_AREAS; i++) {
-        const helprect& r = helpareas[i];
+        const rect& r = HELP_AREA_RECTS[i];
         const int16_t x = int16_t((r.x1 + r.x2) / 2), y = int16_t((r.y1 + r.y2) / 2);
         int16_t t[HELP_AREAS + 1];
         // The tool grid and the help button come first; keep to the areas.
@@ -152,7 +152,7 @@ TEST(HelpTargets, EveryAreaLeadsToItsOwnTopicAlone) {
     // The corners of the areas are shared by none.
     for (int i = 0; i < HELP_AREAS; i++) {
         int16_t t[HELP_AREAS + 1];
-        const helprect& r = helpareas[i];
+        const rect& r = HELP_AREA_RECTS[i];
         EXPECT_LE(helptargets(int16_t(r.x1 + 1), int16_t(r.y1 + 1), 0, t), 1) << "area " << i;
     }
 }

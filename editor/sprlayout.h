@@ -1,0 +1,331 @@
+// The editor's main screen as data: every area of the 320x200 screen once,
+// by name, with the rule that says whether a click on its border counts;
+// the tool and command numbers; the interface images used by number.
+// Drawing, the dispatcher, the help areas and the scripted tests all take
+// their positions from here.
+#pragma once
+#include <cstdint>
+
+// ---- rectangles and hit rules ----
+
+// A rectangle (x1, y1)-(x2, y2) with both corners part of it.
+struct rect {
+    int16_t x1, y1, x2, y2;
+};
+
+constexpr rect moved(rect r, int dx, int dy) {
+    return {int16_t(r.x1 + dx), int16_t(r.y1 + dy), int16_t(r.x2 + dx), int16_t(r.y2 + dy)};
+}
+// The middle point, rounded down; where the scripted tests click.
+constexpr int16_t midx(rect r) { return int16_t((r.x1 + r.x2) / 2); }
+constexpr int16_t midy(rect r) { return int16_t((r.y1 + r.y2) / 2); }
+
+// The rectangle hit tests.  Strictly inside: x1 < x < x2 and y1 < y < y2,
+// the border does not count.  Inside: the border counts.
+constexpr bool strictly_inside(rect r, int x, int y) { return r.x1 < x && x < r.x2 && r.y1 < y && y < r.y2; }
+constexpr bool inside(rect r, int x, int y) { return r.x1 <= x && x <= r.x2 && r.y1 <= y && y <= r.y2; }
+
+// Whether a click on the border of an area belongs to it.
+enum class edges : uint8_t {
+    out,  // strictly inside
+    in,   // inside, border included
+    in_x, // the left and right borders count, the top and bottom ones do not
+};
+
+// A place on the screen that answers clicks.
+struct hitarea {
+    rect r;
+    edges rule;
+    constexpr bool holds(int x, int y) const {
+        switch (rule) {
+        case edges::in: return inside(r, x, y);
+        case edges::in_x: return r.x1 <= x && x <= r.x2 && r.y1 < y && y < r.y2;
+        default: return strictly_inside(r, x, y);
+        }
+    }
+};
+constexpr hitarea strict(rect r) { return {r, edges::out}; }
+constexpr hitarea inclusive(rect r) { return {r, edges::in}; }
+
+// A line from (x1, y1) to (x2, y2).
+struct segment {
+    int16_t x1, y1, x2, y2;
+};
+// An arrow drawn from (x2, y2) to its head at (x1, y1); type 0 up, 1 down,
+// 2 left, 3 right; size the depth of the head.
+struct arrow {
+    int16_t x1, y1, x2, y2, type, size;
+};
+
+// ---- the whole screen ----
+
+constexpr rect SCREEN = {0, 0, 319, 199};  // the raised frame, the clip, the saved screen
+
+// ---- the magnified grid ----
+
+constexpr rect GRID_AREA = {1, 1, 130, 130};  // cleared before the grid is drawn
+constexpr int16_t GRID_X = 2, GRID_Y = 2;     // top-left of the grid's first cell
+constexpr int16_t GRID_PIXELS = 128;          // the grid's largest width and height
+// A click belongs to the grid when x - GRID_X < width and y - GRID_Y < height
+// of the grid in pixels; there is no lower limit, so points left of or above
+// it count as its first column or row.
+constexpr bool grid_holds(int x, int y, int width, int height) { return x - GRID_X < width && y - GRID_Y < height; }
+
+// ---- the actual-size view ----
+
+constexpr rect VIEW_FRAME = {235, 1, 300, 66};  // frame in colour 1
+constexpr rect VIEW = {236, 2, 299, 65};        // the 64x64 image, the master copy
+constexpr int16_t VIEW_X = 236, VIEW_Y = 2;     // edit-area pixel (x, y) is at (VIEW_X + x, VIEW_Y + y)
+constexpr hitarea VIEW_AREA = strict(VIEW_FRAME);  // a click drags a corner of the displayed region
+
+// ---- scroll buttons ----
+
+constexpr rect SCROLL_UP_BUTTON = {302, 3, 317, 19};
+constexpr rect SCROLL_LEFT_BUTTON = {302, 21, 309, 46};
+constexpr rect SCROLL_RIGHT_BUTTON = {311, 21, 317, 46};
+constexpr rect SCROLL_DOWN_BUTTON = {302, 48, 317, 63};
+constexpr arrow SCROLL_UP_ARROW = {309, 4, 309, 17, 0, 3};
+constexpr arrow SCROLL_LEFT_ARROW = {303, 34, 307, 34, 2, 2};
+constexpr arrow SCROLL_RIGHT_ARROW = {315, 34, 311, 34, 3, 2};
+constexpr arrow SCROLL_DOWN_ARROW = {309, 62, 309, 50, 1, 3};
+constexpr hitarea SCROLL_AREA = strict({301, 2, 317, 64});  // the whole column
+// Each button's area, also its flash; the rows between them do nothing.
+constexpr hitarea SCROLL_UP_AREA = strict({301, 2, 317, 19});
+constexpr hitarea SCROLL_DOWN_AREA = strict({301, 48, 317, 64});
+constexpr hitarea SCROLL_LEFT_AREA = strict({300, 20, 310, 47});
+constexpr hitarea SCROLL_RIGHT_AREA = strict({309, 20, 317, 47});
+
+// ---- corner buttons ----
+
+constexpr rect CORNER1_BUTTON = {235, 69, 266, 79};
+constexpr rect CORNER2_BUTTON = {269, 69, 300, 79};
+// The corner marks in colour 1: top-left on button 1, bottom-right on 2.
+constexpr segment CORNER1_MARK[2] = {{245, 70, 257, 70}, {245, 70, 245, 76}};
+constexpr segment CORNER2_MARK[2] = {{278, 76, 290, 76}, {290, 76, 290, 70}};
+constexpr rect CORNER1_SELECTED = {234, 68, 267, 80};  // frame of the selected corner
+constexpr rect CORNER2_SELECTED = {268, 68, 301, 80};
+constexpr hitarea CORNER1_AREA = strict({235, 68, 266, 78});  // also the flash
+constexpr hitarea CORNER2_AREA = strict({269, 68, 300, 78});
+
+// ---- help button ----
+
+constexpr int16_t HELP_BUTTON_X = 304, HELP_BUTTON_Y = 68;  // its image
+constexpr hitarea HELP_BUTTON_AREA = strict({304, 68, 318, 79});
+constexpr rect HELP_BUTTON_FLASH = {304, 68, 313, 79};
+
+// ---- size and slot texts and their number fields ----
+
+constexpr int16_t LABEL_X = 230;
+constexpr int16_t WIDTH_Y = 85, HEIGHT_Y = 93, SLOT_Y = 101;  // text rows
+constexpr int16_t SIZE_X = 290;                               // the width and height values
+constexpr int16_t SLOT_X = 282;                               // the slot number
+constexpr rect SLOT_TEXT = {282, 101, 312, 108};              // cleared before the slot number is written
+// The fields, tested on the live pointer, strictly inside.
+constexpr hitarea WIDTH_FIELD = strict({290, 85, 306, 93});
+constexpr hitarea HEIGHT_FIELD = strict({290, 93, 306, 101});
+constexpr hitarea SLOT_FIELD = strict({290, 101, 306, 108});
+// Cleared before a size is typed and before the result is written.
+constexpr rect WIDTH_EDIT = {290, 85, 305, 92};
+constexpr rect WIDTH_TEXT = {290, 85, 306, 92};
+constexpr rect HEIGHT_EDIT = {290, 93, 305, 100};
+constexpr rect HEIGHT_TEXT = {290, 93, 306, 100};
+constexpr rect SLOT_EDIT = {282, 101, 305, 108};
+
+// ---- the tool grid ----
+
+constexpr int TOOL_COLUMNS = 6, TOOL_ROWS = 5;
+constexpr int16_t TOOL_STEP_X = 15, TOOL_STEP_Y = 20;
+// A click strictly inside here goes to the tool grid (the gaps included).
+constexpr hitarea TOOL_GRID_AREA = strict({134, 5, 221, 100});
+// The black button of column k, row r; the current tool's frame.
+constexpr rect toolbutton(int k, int r) {
+    return {int16_t(133 + TOOL_STEP_X * k), int16_t(4 + TOOL_STEP_Y * r), int16_t(148 + TOOL_STEP_X * k),
+            int16_t(20 + TOOL_STEP_Y * r)};
+}
+// Top-left of the icon of column k, row r.
+constexpr int16_t toolicon_x(int k) { return int16_t(134 + TOOL_STEP_X * k); }
+constexpr int16_t toolicon_y(int r) { return int16_t(5 + TOOL_STEP_Y * r); }
+// What a click must hit to choose the button; also its flash.
+constexpr hitarea toolhit(int k, int r) {
+    return strict({int16_t(134 + TOOL_STEP_X * k), int16_t(4 + TOOL_STEP_Y * r), int16_t(146 + TOOL_STEP_X * k),
+                   int16_t(20 + TOOL_STEP_Y * r)});
+}
+
+// ---- extra colour boxes ----
+
+constexpr int EXTRA_BOXES = 7;
+constexpr rect EXTRA_STRIP = {133, 103, 220, 116};  // black under the boxes
+constexpr int16_t EXTRA_STEP = 12;
+constexpr rect extraframe(int i) { return {int16_t(134 + EXTRA_STEP * i), 104, int16_t(147 + EXTRA_STEP * i), 115}; }
+constexpr rect extrafill(int i) { return {int16_t(135 + EXTRA_STEP * i), 105, int16_t(146 + EXTRA_STEP * i), 114}; }
+constexpr hitarea extrahit(int i) { return {{int16_t(134 + EXTRA_STEP * i), 103, int16_t(147 + EXTRA_STEP * i), 116}, edges::in_x}; }
+
+// ---- slot buttons and the slider ----
+
+constexpr rect FETCH_BUTTON = {133, 119, 156, 129};
+constexpr rect STORE_BUTTON = {160, 119, 183, 129};
+constexpr rect PREV_BUTTON = {187, 118, 198, 129};
+constexpr rect NEXT_BUTTON = {305, 118, 316, 129};
+constexpr arrow FETCH_ARROW = {144, 121, 144, 128, 0, 4};
+constexpr arrow STORE_ARROW = {171, 127, 171, 120, 1, 4};
+constexpr arrow PREV_ARROW = {189, 124, 198, 124, 2, 3};
+constexpr arrow NEXT_ARROW = {314, 124, 305, 124, 3, 3};
+// The buttons' areas, each also its flash.
+constexpr hitarea FETCH_AREA = strict({132, 118, 157, 130});
+constexpr hitarea STORE_AREA = strict({159, 118, 184, 130});
+constexpr hitarea PREV_AREA = strict({186, 117, 199, 130});
+constexpr hitarea NEXT_AREA = strict({304, 117, 317, 130});
+
+constexpr rect SLIDER_TRACK = {199, 119, 303, 127};
+constexpr int16_t SLIDER_LEFT = 200, SLIDER_RIGHT = 300;  // the knob's x: snum / 20 + 200
+constexpr int16_t SLIDER_SLOTS = 20;                      // slots per step of the knob
+constexpr rect SLIDER_BOUNDS = {200, 119, 300, 127};      // where the pointer goes while dragging
+// The knob at x: drawn only inside knob(x), clicked strictly inside knobhit(x).
+constexpr rect knob(int16_t x) { return {x, 119, int16_t(x + 3), 127}; }
+constexpr hitarea knobhit(int16_t x) { return strict({x, 118, int16_t(x + 3), 128}); }
+
+// ---- preview slots ----
+
+constexpr int PREVIEWS = 3;  // box i = 1, 2, 3 shows slot snum + i - 2
+constexpr rect previewframe(int i) { return {int16_t(53 + 66 * i), 132, int16_t(119 + 66 * i), 198}; }
+constexpr rect preview(int i) { return {int16_t(54 + 66 * i), 133, int16_t(118 + 66 * i), 197}; }
+constexpr int16_t PREVIEW_TEXT_DX = 2, PREVIEW_TEXT_DY = 2;  // "EMPTY" and sizes, from the box's corner
+
+// ---- palette grid and colours ----
+
+constexpr int PALETTE_COLUMNS = 32, PALETTE_ROWS = 8;
+constexpr int16_t PALETTE_X = 2, PALETTE_Y = 133;  // colour 32j + i fills swatch(i, j)
+constexpr rect swatch(int i, int j) {
+    return {int16_t(PALETTE_X + 3 * i), int16_t(PALETTE_Y + 4 * j), int16_t(4 + 3 * i), int16_t(136 + 4 * j)};
+}
+constexpr rect PALETTE_GRID = {2, 133, 97, 164};
+constexpr hitarea PALETTE_AREA = strict({1, 132, 97, 165});
+// The colour under a point of the palette grid.
+constexpr int palettecolour(int x, int y) { return (x - PALETTE_X) / 3 + ((y - PALETTE_Y) / 4) * PALETTE_COLUMNS; }
+
+constexpr int16_t PALETTE_EDIT_X = 102, PALETTE_EDIT_Y = 134;  // its image
+constexpr hitarea PALETTE_EDIT_AREA = inclusive({102, 134, 116, 164});  // also the flash
+
+constexpr int16_t MOUSE_IMAGE_X = 47, MOUSE_IMAGE_Y = 171;
+constexpr hitarea SWAP_AREA = strict({52, 173, 64, 188});  // the mouse image; also the flash
+constexpr arrow MOUSE_LEFT_ARROW = {35, 175, 48, 175, 2, 4};
+constexpr arrow MOUSE_RIGHT_ARROW = {80, 175, 68, 175, 3, 4};
+constexpr rect LEFT_COLOUR_BOX = {2, 172, 32, 192};
+constexpr rect RIGHT_COLOUR_BOX = {83, 172, 113, 192};
+
+// ---- help areas: what a click in help mode asks for ----
+
+// Screen areas with topics 61-74, in topic order, each tested strictly.
+constexpr int HELP_AREAS = 14;
+constexpr rect HELP_AREA_RECTS[HELP_AREAS] = {
+    {0, 0, 130, 130},     // magnified grid
+    {2, 133, 100, 169},   // palette grid
+    {1, 171, 33, 193},    // left-button colour box
+    {41, 171, 77, 189},   // colour swap, the mouse image
+    {102, 134, 116, 164}, // palette editing button
+    {235, 1, 300, 66},    // actual-size view
+    {234, 68, 301, 80},   // corner buttons
+    {301, 2, 318, 64},    // scroll buttons
+    {228, 81, 319, 113},  // size and slot texts
+    {132, 118, 157, 130}, // fetch
+    {159, 118, 184, 130}, // store
+    {119, 132, 317, 198}, // preview slots
+    {186, 117, 317, 130}, // previous, next and the slider
+    {133, 103, 220, 116}, // extra colour boxes
+};
+constexpr hitarea HELP_TOOLS_AREA = strict({134, 5, 230, 100});  // then the buttons as toolbutton(), strictly
+constexpr hitarea HELP_RIGHT_BOX_AREA = strict({82, 171, 114, 193});
+
+// ---- tools and commands ----
+
+// The number of the button in column k, row r of bank b is 6r + k + 30b.
+enum tool_number : int16_t {
+    // Drawing tools: their button selects them, a click in the grid uses them.
+    TOOL_PENCIL = 0,
+    TOOL_LINE = 1,
+    TOOL_BOX = 2,
+    TOOL_FILLED_BOX = 3,
+    TOOL_CIRCLE = 4,
+    TOOL_FILLED_CIRCLE = 5,
+    TOOL_ELLIPSE = 6,
+    TOOL_FILLED_ELLIPSE = 7,
+    TOOL_POLYGON = 8,
+    TOOL_FILLED_POLYGON = 9,
+    TOOL_SPRAY = 10,
+    TOOL_FILL = 11,
+    TOOL_REPLACE = 12,
+    TOOL_PICK = 13,
+    TOOL_CUT = 14,
+    TOOL_PASTE = 15,
+    // Commands of bank 0: they act when their button is clicked.
+    TOOL_FLIP_X = 16,
+    TOOL_FLIP_Y = 17,
+    TOOL_CLEAR = 18,
+    TOOL_DELETE_SLOT = 19,
+    TOOL_INSERT_SLOT = 20,
+    TOOL_TEXT = 21,
+    TOOL_PICTURES = 22,
+    TOOL_DELETE_ALL = 23,
+    TOOL_CLEAR_PAGE = 24,
+    TOOL_UNDO = 25,
+    TOOL_LOAD = 26,
+    TOOL_SAVE = 27,
+    TOOL_QUIT = 28,
+    TOOL_BANK = 29,
+    // Bank 1.
+    TOOL_QUARTER_TURN = 30,
+    TOOL_ROTATE = 31,
+    TOOL_STRETCH_EDIT = 32,
+    TOOL_STRETCH_PAGE = 33,
+    TOOL_GRAB = 34,
+    TOOL_PUT = 35,
+    TOOL_COPY = 36,
+    TOOL_CURSOR = 37,
+    TOOL_GRID_GRAB = 38,
+    TOOL_REMAP = 39,
+    TOOL_GRAB_SLOT = 40,
+    TOOL_PUT_BACK = 41,
+    TOOL_ANI_LOAD = 42,
+    TOOL_ANI_SAVE = 43,
+    TOOL_ANIMATE = 44,
+    TOOL_SHRINK = 45,
+    TOOL_TRIM = 46,
+    TOOL_TRIM_ALL = 47,
+    TOOL_MACRO_START = 48,
+    TOOL_MACRO_STOP = 49,
+    TOOL_MACRO_PLAY = 50,
+    TOOL_MACRO_LOAD = 51,
+    TOOL_MACRO_SAVE = 52,
+    TOOL_FONT = 53,
+    TOOL_NOTHING = 54,
+    TOOL_TITLE = 55,
+    TOOL_SETUP = 56,
+    TOOL_SHELL = 57,
+    TOOL_FREE_MEMORY = 58,
+    TOOL_BANK_BACK = 59,
+};
+constexpr int TOOLS = 60;
+constexpr int TOOLS_PER_BANK = TOOL_COLUMNS * TOOL_ROWS;
+constexpr int16_t toolat(int k, int r, int bank) { return int16_t(TOOL_COLUMNS * r + k + TOOLS_PER_BANK * bank); }
+constexpr int toolcolumn(int t) { return t % TOOL_COLUMNS; }
+constexpr int toolrow(int t) { return (t % TOOLS_PER_BANK) / TOOL_COLUMNS; }
+constexpr bool drawingtool(int t) { return t >= TOOL_PENCIL && t <= TOOL_PASTE; }
+
+// ---- interface images: slots of sprtools ----
+
+enum image_number : int16_t {
+    IMG_TOOL_ICONS = 1,  // the icon of tool t is IMG_TOOL_ICONS + t
+    IMG_MOUSE = 61,      // the mouse between the two colour boxes
+    IMG_SET = 62,        // palette editor buttons
+    IMG_COPY = 63,
+    IMG_BLEND = 64,
+    IMG_MINUS = 65,      // decrease and increase arrows
+    IMG_PLUS = 66,
+    IMG_KNOB = 67,       // slider knob
+    IMG_EXIT = 68,
+    IMG_NEXT_SLOT = 69,
+    IMG_HELP = 70,       // help button
+    IMG_PALETTE_EDIT = 71,
+    IMG_LOAD = 72,
+    IMG_SAVE = 73,
+};
