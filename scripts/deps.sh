@@ -5,7 +5,7 @@
 # one apt-get line that is needed and fails.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev)
+build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev)
 test=(googletest libgtest-dev python3-pil netpbm imagemagick)
 ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils libbenchmark-dev)
 
@@ -16,20 +16,32 @@ case "${1:-run}" in
   *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
 esac
 
+mode=${1:-run}
 missing=()
 for p in "${want[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
-  echo "Missing packages. Install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
-  exit 1
+# npm packages the tests read our output with, pinned by each folder's
+# package-lock.json; installed again when the lock file is newer.
+if [ "$mode" != run ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  for dir in "$root/tests/zeptool/node"; do
+    if [ ! -d "$dir/node_modules" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules" ]; then
+      (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    fi
+  done
 fi

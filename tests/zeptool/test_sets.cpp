@@ -35,6 +35,14 @@ TEST(ZeptoolSets, SetThroughPngsAndBackIsByteIdentical) {
         {{"export", "set.spr", "sheet.png", "--sheet"}, {"import", "back.spr", "--sheet", "sheet.png"}},
         {{"export", "set.spr", "sheet.png", "--sheet", "--columns", "2", "--padding", "3"},
          {"import", "back.spr", "--sheet", "sheet.png"}},
+        {{"export", "set.spr", "sheet.png", "--sheet", "--data-format", "array", "--margin", "2"},
+         {"import", "back.spr", "--sheet", "sheet.png"}},
+        {{"export", "set.spr", "sheet.png", "--sheet", "--data-format", "zep", "--padding", "1"},
+         {"import", "back.spr", "--sheet", "sheet.png"}},
+        {{"export", "set.spr", "sheet.png", "--sheet", "--data-format", "zep", "--margin", "3", "--cell", "64x70"},
+         {"import", "back.spr", "--sheet", "sheet.png"}},
+        {{"export", "set.spr", "dir", "--name-format", "%d.png"},
+         {"import", "back.spr", "dir/0.png", "dir/1.png", "dir/7.png", "dir/8.png", "dir/300.png", "dir/2000.png"}},
     };
     for (auto& c : cases) {
         zep_temp_dir d;
@@ -44,7 +52,9 @@ TEST(ZeptoolSets, SetThroughPngsAndBackIsByteIdentical) {
         EXPECT_EQ(r.output + r.errors, "");
         r = zt_run(d, c.in);
         ASSERT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(zep_test_read(d.file("back.spr")), zep_test_read(d.file("set.spr"))) << c.out.back();
+        std::string what;
+        for (auto& a : c.out) what += a + " ";
+        EXPECT_EQ(zep_test_read(d.file("back.spr")), zep_test_read(d.file("set.spr"))) << what;
     }
 }
 
@@ -67,7 +77,9 @@ TEST(ZeptoolSets, ExportedPngsKeepThePaletteAndMakeColourZeroTransparent) {
     EXPECT_NE(std::search(png.begin(), png.end(), trns, trns + 9), png.end());
 
     // The sheet's description gives each slot's rectangle.
-    ASSERT_EQ(zt_run(d, {"export", "set.spr", "s.png", "--sheet", "--columns", "3", "--padding", "1"}).status, 0);
+    ASSERT_EQ(zt_run(d, {"export", "set.spr", "s.png", "--sheet", "--columns", "3", "--padding", "1", "--data-format",
+                         "zep"}).status,
+              0);
     zt_bytes json = zep_test_read(d.file("s.json"));
     std::string text(json.begin(), json.end());
     EXPECT_NE(text.find("\"image\": \"s.png\""), std::string::npos) << text;

@@ -64,3 +64,17 @@ inline zep_run_result zt_python(const zep_temp_dir& d, const std::string& script
     std::ofstream(d.file("check.py")) << script;
     return zep_test_run(d.path, {"/usr/bin/python3", d.file("check.py")});
 }
+
+// The game framework's atlas parsers under node, installed by scripts/deps.sh
+// (npm ci in tests/zeptool/node).  Skipped when missing, unless
+// ZEP_REQUIRE_INTEROP=1.
+inline std::string zt_node_dir() { return std::string(ZEP_SOURCE_DIR) + "/tests/zeptool/node"; }
+#define ZT_NEED_PHASER()                                                                                    \
+    do {                                                                                                    \
+        if (system(("command -v node >/dev/null 2>&1 && test -f " + zt_node_dir() +                          \
+                    "/node_modules/phaser/package.json").c_str()) != 0) {                                   \
+            const char* req = getenv("ZEP_REQUIRE_INTEROP");                                                 \
+            if (req && !strcmp(req, "1")) FAIL() << "node and phaser (npm ci in tests/zeptool/node) are required"; \
+            GTEST_SKIP() << "node or phaser not installed";                                                 \
+        }                                                                                                   \
+    } while (0)

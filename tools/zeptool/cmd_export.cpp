@@ -1,19 +1,25 @@
-// zeptool export: the sprites of a set as one PNG per slot, or one sheet
-// with a JSON description of where each slot went.
+// zeptool export: the sprites of a set as one picture per slot, or one sheet
+// with a description of where each sprite went, its animations and, for a
+// tile map editor, a tileset.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztani.h"
+#include "tools/zeptool/ztatlas.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpng.h"
 
+namespace {
+
 // "A-B" or "A", within 0-2000.
-static bool slot_range(const std::string& text, int& first, int& last) {
+bool slot_range(const std::string& text, int& first, int& last) {
     size_t dash = text.find('-', 1);
     int64_t a, b;
     if (!zt_number(text.substr(0, dash), 0, SPRITE_LAST_SLOT, a)) return false;
@@ -25,108 +31,337 @@ static bool slot_range(const std::string& text, int& first, int& last) {
     return true;
 }
 
-static int write_png(const std::string& path, const uint8_t* px, int32_t w, int32_t h, const uint8_t* pal) {
+int write_png(const std::string& path, const uint8_t* px, int32_t w, int32_t h, const uint8_t* pal) {
     std::vector<uint8_t> out;
     std::string err;
     if (!zt_png_encode(px, w, h, pal, 256, true, out, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
     return zt_writefile(path, out) ? 0 : 1;
 }
 
-static int export_files(const zt_set& set, const std::vector<int>& slots, const std::string& dir) {
+int write_text(const std::string& path, const std::string& text) {
+    return zt_writefile(path, std::vector<uint8_t>(text.begin(), text.end())) ? 0 : 1;
+}
+
+// A file name pattern: text with one slot number in it, written %d, or %0Nd
+// for at least N digits with leading zeros (N 1-9); %% is a percent sign.
+bool name_pattern(const std::string& pattern, std::string& before, std::string& after, int& digits) {
+    int conversions = 0;
+    std::string* part = &before;
+    before.clear();
+    after.clear();
+    digits = 0;
+    for (size_t i = 0; i < pattern.size(); i++) {
+        if (pattern[i] != '%') {
+            *part += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            *part += '%';
+            i++;
+            continue;
+        }
+        size_t j = i + 1;
+        if (j + 2 < pattern.size() && pattern[j] == '0' && pattern[j + 1] >= '1' && pattern[j + 1] <= '9') {
+            digits = pattern[j + 1] - '0';
+            j += 2;
+        }
+        if (j >= pattern.size() || pattern[j] != 'd' || ++conversions > 1) return false;
+        part = &after;
+        i = j;
+    }
+    return conversions == 1;
+}
+
+std::string slot_name(const std::string& before, const std::string& after, int digits, int slot) {
+    std::string n = std::to_string(slot);
+    if (int(n.size()) < digits) n.insert(0, size_t(digits) - n.size(), '0');
+    return before + n + after;
+}
+
+int make_dir(const std::string& dir) {
     struct stat st;
     if (stat(dir.c_str(), &st) != 0) {
         if (mkdir(dir.c_str(), 0777) != 0) return zt_fail("cannot make directory %s: %s", dir.c_str(), strerror(errno));
     } else if (!S_ISDIR(st.st_mode)) {
         return zt_fail("%s: not a directory", dir.c_str());
     }
+    return 0;
+}
+
+int export_files(const zt_set& set, const std::vector<int>& slots, const std::string& dir, const std::string& pattern) {
+    std::string before, after;
+    int digits;
+    if (!name_pattern(pattern, before, after, digits))
+        return zt_usage("--name-format takes a name with one %%d or %%0Nd in it, such as walk_%%03d.png");
+    const std::string probe = slot_name(before, after, digits, 0);
+    if (!zt_picture_known(probe))
+        return zt_usage("--name-format: %s is not a picture format zeptool writes", zt_extension(probe).c_str());
+    if (make_dir(dir)) return 1;
+    const bool png = zt_extension(probe) == "png";
     for (int n : slots) {
-        char name[16];
-        snprintf(name, sizeof name, "/%04d.png", n);
+        const std::string path = dir + "/" + slot_name(before, after, digits, n);
         block b = set.slots[n];
-        if (write_png(dir + name, zt_pixels(b), zt_width(b), zt_height(b), set.pal)) return 1;
+        if (png ? write_png(path, zt_pixels(b), zt_width(b), zt_height(b), set.pal)
+                : zt_save_picture(path, b, set.pal))
+            return 1;
     }
     return 0;
 }
 
-static std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char esc[8];
-            snprintf(esc, sizeof esc, "\\u%04x", c);
-            out += esc;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
+// One frame of an animation: the list it came from and the slot it shows.
+struct ani_frame {
+    int slot;
+    int64_t duration;
+};
+struct ani_list {
+    std::string name;
+    std::vector<ani_frame> frames;
+};
+
+std::string stem(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-static int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::string& sheet, int columns,
-                        int padding) {
-    int32_t cw = 0, ch = 0;
-    for (int n : slots) {
-        cw = std::max(cw, zt_width(set.slots[n]));
-        ch = std::max(ch, zt_height(set.slots[n]));
+// Reads the lists named in "A.ani,B.ani"; frames showing an empty slot, or
+// one outside the slots exported, are left out with a warning.
+int read_lists(const std::string& names, const zt_set& set, int first, int last, int64_t unit,
+               std::vector<ani_list>& lists) {
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t comma = names.find(',', start);
+        const std::string path = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? names.size() + 1 : comma + 1;
+        if (path.empty()) return zt_usage("--ani takes LIST.ani or a comma-separated list of them");
+        std::vector<uint8_t> text;
+        std::string err;
+        if (!zt_readfile(path, text, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+        zt_ani ani;
+        zt_ani_read(text.data(), text.size(), ani);
+        if (!ani.lines) return zt_fail("%s: not an animation list", path.c_str());
+        ani_list list;
+        list.name = stem(path);
+        for (int s : zt_ani_frames(ani)) {
+            const int sprite = ani.sprite[s];
+            if (sprite < first || sprite > last || !set.slots[sprite]) {
+                fprintf(stderr, "zeptool: warning: %s: sequence slot %d shows sprite %d, which is %s; left out\n",
+                        path.c_str(), s, sprite, set.slots[sprite] ? "outside --slots" : "empty");
+                continue;
+            }
+            list.frames.push_back({sprite, int64_t(ani.delay[s]) * unit});
+        }
+        if (list.frames.empty())
+            fprintf(stderr, "zeptool: warning: %s: no frames to show; the atlas has no animation for it\n",
+                    path.c_str());
+        lists.push_back(list);
     }
-    const int64_t count = int64_t(slots.size());
-    const int64_t cols = std::min<int64_t>(columns, count), rows = (count + cols - 1) / cols;
-    const int64_t sw = cols * cw + (cols - 1) * padding, sh = rows * ch + (rows - 1) * padding;
+    return 0;
+}
+
+struct sheet_options {
+    int columns = 16, padding = 0, margin = 0;
+    int32_t cell_w = 0, cell_h = 0;  // 0: the largest sprite's
+    bool keep_slots = false;
+    int first = 0;  // the slot of grid cell 0 with keep_slots
+    zt_atlas_form form = zt_atlas_form::hash;
+    std::string tsx;
+};
+
+std::string xml_text(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+// A tileset of the sheet's grid: tile n is cell n, each occupied one carrying
+// its slot as a property.
+std::string tileset(const std::string& name, const std::string& image, int64_t sw, int64_t sh, int32_t cw,
+                    int32_t ch, int64_t cols, int64_t rows, const sheet_options& so, const std::vector<int>& cells) {
+    char line[512];
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    snprintf(line, sizeof line,
+             "<tileset version=\"1.10\" name=\"%s\" tilewidth=\"%d\" tileheight=\"%d\" spacing=\"%d\" margin=\"%d\" "
+             "tilecount=\"%lld\" columns=\"%lld\">\n",
+             xml_text(name).c_str(), int(cw), int(ch), so.padding, so.margin, (long long)(cols * rows), (long long)cols);
+    s += line;
+    s += " <image source=\"" + xml_text(image) + "\" width=\"" + std::to_string(sw) + "\" height=\"" +
+         std::to_string(sh) + "\"/>\n";
+    for (size_t i = 0; i < cells.size(); i++) {
+        if (cells[i] < 0) continue;
+        snprintf(line, sizeof line,
+                 " <tile id=\"%zu\">\n  <properties>\n   <property name=\"slot\" type=\"int\" value=\"%d\"/>\n"
+                 "  </properties>\n </tile>\n",
+                 i, cells[i]);
+        s += line;
+    }
+    return s + "</tileset>\n";
+}
+
+std::string base_name(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::vector<ani_list>* lists,
+                 const std::string& sheet, const sheet_options& so) {
+    // The grid's cells: the slots in order, or with keep_slots every slot
+    // from the first on, empty ones as blank cells (-1).
+    std::vector<int> cells;
+    if (so.keep_slots)
+        for (int n = so.first; n <= slots.back(); n++) cells.push_back(set.slots[n] ? n : -1);
+    else
+        cells = slots;
+    int32_t cw = so.cell_w, ch = so.cell_h;
+    for (int n : slots) {
+        const int32_t w = zt_width(set.slots[n]), h = zt_height(set.slots[n]);
+        if (so.cell_w && (w > cw || h > ch))
+            return zt_fail("slot %d is %dx%d, larger than the %dx%d cell", n, int(w), int(h), int(cw), int(ch));
+        cw = std::max(cw, w);
+        ch = std::max(ch, h);
+    }
+    const int64_t count = int64_t(cells.size());
+    const int64_t cols = std::min<int64_t>(so.columns, count), rows = (count + cols - 1) / cols;
+    const int64_t sw = cols * cw + (cols - 1) * so.padding + 2 * so.margin;
+    const int64_t sh = rows * ch + (rows - 1) * so.padding + 2 * so.margin;
     if (sw > ZEP_MAX_PICTURE_SIDE || sh > ZEP_MAX_PICTURE_SIDE)
         return zt_fail("%s: the sheet would be %lldx%lld pixels, more than %d a side; use other --columns or --slots",
                        sheet.c_str(), (long long)sw, (long long)sh, int(ZEP_MAX_PICTURE_SIDE));
     std::vector<uint8_t> px(size_t(sw) * size_t(sh), 0);
-    std::string sprites;
+    zt_atlas atlas;
+    atlas.image = base_name(sheet);
+    atlas.width = int32_t(sw);
+    atlas.height = int32_t(sh);
+    atlas.columns = int32_t(cols);
+    atlas.padding = so.padding;
+    atlas.margin = so.margin;
+    atlas.cell_w = cw;
+    atlas.cell_h = ch;
+    std::vector<zt_atlas_frame> at(ZT_SLOTS);  // each slot's rectangle
     for (int64_t i = 0; i < count; i++) {
-        const block b = set.slots[slots[size_t(i)]];
+        const int n = cells[size_t(i)];
+        if (n < 0) continue;
+        const block b = set.slots[n];
         const int32_t w = zt_width(b), h = zt_height(b);
-        const int64_t x = (i % cols) * (cw + padding), y = (i / cols) * (ch + padding);
+        const int64_t x = so.margin + (i % cols) * (cw + so.padding), y = so.margin + (i / cols) * (ch + so.padding);
         for (int32_t r = 0; r < h; r++)
             memcpy(px.data() + size_t(y + r) * size_t(sw) + size_t(x), zt_pixels(b) + size_t(r) * size_t(w), size_t(w));
-        char line[160];
-        snprintf(line, sizeof line, "%s    {\"slot\": %d, \"x\": %lld, \"y\": %lld, \"w\": %d, \"h\": %d}",
-                 i ? ",\n" : "", slots[size_t(i)], (long long)x, (long long)y, int(w), int(h));
-        sprites += line;
+        zt_atlas_frame& f = at[size_t(n)];
+        f.name = std::to_string(n);
+        f.slot = n;
+        f.x = int32_t(x);
+        f.y = int32_t(y);
+        f.w = w;
+        f.h = h;
+        if (!lists) atlas.frames.push_back(f);
     }
-    size_t slash = sheet.find_last_of('/');
-    std::string image = slash == std::string::npos ? sheet : sheet.substr(slash + 1);
-    char head[256];
-    snprintf(head, sizeof head,
-             "  \"width\": %lld,\n  \"height\": %lld,\n  \"columns\": %lld,\n  \"padding\": %d,\n"
-             "  \"cell\": {\"w\": %d, \"h\": %d},\n",
-             (long long)sw, (long long)sh, (long long)cols, padding, int(cw), int(ch));
-    std::string json = "{\n  \"image\": " + json_string(image) + ",\n" + head + "  \"sprites\": [\n" + sprites + "\n  ]\n}\n";
+    if (lists)
+        for (const ani_list& l : *lists) {
+            if (l.frames.empty()) continue;
+            zt_atlas_tag tag;
+            tag.name = l.name;
+            tag.from = int(atlas.frames.size());
+            for (const ani_frame& af : l.frames) {
+                zt_atlas_frame f = at[size_t(af.slot)];
+                f.name = std::to_string(atlas.frames.size());
+                f.duration = af.duration;
+                atlas.frames.push_back(f);
+            }
+            tag.to = int(atlas.frames.size()) - 1;
+            atlas.tags.push_back(tag);
+        }
 
     if (write_png(sheet, px.data(), int32_t(sw), int32_t(sh), set.pal)) return 1;
-    std::string jpath = zt_with_extension(sheet, "json");
-    return zt_writefile(jpath, std::vector<uint8_t>(json.begin(), json.end())) ? 0 : 1;
+    if (write_text(zt_with_extension(sheet, "json"), zt_atlas_write(atlas, so.form))) return 1;
+    if (so.tsx.empty()) return 0;
+    return write_text(so.tsx, tileset(stem(sheet), atlas.image, sw, sh, cw, ch, cols, rows, so, cells));
 }
+
+bool pair(const std::string& text, char sep, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
+    size_t at = text.find(sep);
+    return at != std::string::npos && zt_number(text.substr(0, at), lo, hi, a) &&
+           zt_number(text.substr(at + 1), lo, hi, b);
+}
+
+}  // namespace
 
 int zt_export(const zt_args& args) {
     zt_options o;
-    if (zt_parse(args, {"slots", "columns", "padding"}, {"sheet"}, o)) return 2;
+    if (zt_parse(args,
+                 {"slots", "columns", "padding", "margin", "cell", "data-format", "ani", "unit", "tsx", "name-format"},
+                 {"sheet", "keep-slots"}, o))
+        return 2;
     if (o.pos.size() != 2) return zt_usage("export needs SET.spr and an output");
     int first = 0, last = SPRITE_LAST_SLOT;
     if (o.has("slots") && !slot_range(o.value("slots"), first, last))
         return zt_usage("--slots takes A-B or A, slots 0-2000");
     const bool sheet = o.has("sheet");
-    int64_t columns = 16, padding = 0;
-    if (!sheet && (o.has("columns") || o.has("padding"))) return zt_usage("--columns and --padding go with --sheet");
-    if (o.has("columns") && !zt_number(o.value("columns"), 1, 2001, columns))
-        return zt_usage("--columns takes a number from 1 to 2001");
-    if (o.has("padding") && !zt_number(o.value("padding"), 0, 1024, padding))
-        return zt_usage("--padding takes a number from 0 to 1024");
+    for (const char* opt : {"columns", "padding", "margin", "cell", "data-format", "ani", "unit", "tsx", "keep-slots"})
+        if (!sheet && o.has(opt)) return zt_usage("--%s goes with --sheet", opt);
+    if (sheet && o.has("name-format")) return zt_usage("--name-format goes with one file per slot, not --sheet");
+    if (o.has("unit") && !o.has("ani")) return zt_usage("--unit goes with --ani");
+    sheet_options so;
+    so.first = first;
+    int64_t v, w;
+    if (o.has("columns")) {
+        if (!zt_number(o.value("columns"), 1, 2001, v)) return zt_usage("--columns takes a number from 1 to 2001");
+        so.columns = int(v);
+    }
+    if (o.has("padding")) {
+        if (!zt_number(o.value("padding"), 0, 1024, v)) return zt_usage("--padding takes a number from 0 to 1024");
+        so.padding = int(v);
+    }
+    if (o.has("margin")) {
+        if (!zt_number(o.value("margin"), 0, 1024, v)) return zt_usage("--margin takes a number from 0 to 1024");
+        so.margin = int(v);
+    }
+    if (o.has("cell")) {
+        if (!pair(o.value("cell"), 'x', 1, ZEP_MAX_PICTURE_SIDE, v, w)) return zt_usage("--cell takes WxH, such as 16x16");
+        so.cell_w = int32_t(v);
+        so.cell_h = int32_t(w);
+    }
+    so.keep_slots = o.has("keep-slots");
+    if (o.has("data-format")) {
+        const std::string& f = o.value("data-format");
+        if (f == "hash") so.form = zt_atlas_form::hash;
+        else if (f == "array") so.form = zt_atlas_form::array;
+        else if (f == "zep") so.form = zt_atlas_form::zep;
+        else return zt_usage("--data-format takes hash, array or zep");
+    }
+    if (so.form == zt_atlas_form::zep && o.has("ani"))
+        return zt_usage("the zep form carries no animations; use --data-format hash or array with --ani");
+    int64_t unit = 10;
+    if (o.has("unit") && !zt_number(o.value("unit"), 0, 60000, unit))
+        return zt_usage("--unit takes milliseconds from 0 to 60000");
+    if (o.has("tsx")) {
+        so.tsx = o.value("tsx");
+        if (zt_extension(so.tsx) != "tsx") return zt_usage("the tileset is a .tsx file");
+    }
     if (sheet && zt_extension(o.pos[1]) != "png") return zt_usage("the sheet is a .png file");
 
     zt_set set;
     if (zt_load_set(o.pos[0], set)) return 1;
+    std::vector<ani_list> lists;
+    std::set<int> shown;
+    if (o.has("ani")) {
+        if (read_lists(o.value("ani"), set, first, last, unit, lists)) return 1;
+        for (const ani_list& l : lists)
+            for (const ani_frame& f : l.frames) shown.insert(f.slot);
+    }
     std::vector<int> slots;
     for (int n = first; n <= last; n++)
-        if (set.slots[n]) slots.push_back(n);
-    if (slots.empty()) return zt_fail("%s: no sprites in slots %d-%d", o.pos[0].c_str(), first, last);
-    if (sheet) return export_sheet(set, slots, o.pos[1], int(columns), int(padding));
-    return export_files(set, slots, o.pos[1]);
+        if (set.slots[n] && (!o.has("ani") || shown.count(n))) slots.push_back(n);
+    if (slots.empty()) {
+        if (o.has("ani")) return zt_fail("the animation lists show no sprite of %s", o.pos[0].c_str());
+        return zt_fail("%s: no sprites in slots %d-%d", o.pos[0].c_str(), first, last);
+    }
+    if (sheet) return export_sheet(set, slots, o.has("ani") ? &lists : nullptr, o.pos[1], so);
+    return export_files(set, slots, o.pos[1], o.has("name-format") ? o.value("name-format") : "%04d.png");
 }

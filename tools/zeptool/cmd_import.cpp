@@ -6,7 +6,7 @@
 #include "toolkit/wpal.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
-#include "tools/zeptool/ztjson.h"
+#include "tools/zeptool/ztatlas.h"
 #include "tools/zeptool/ztpng.h"
 
 namespace {
@@ -76,6 +76,21 @@ int import_files(import_state& st, const zt_args& pngs, bool consecutive, int64_
     return 0;
 }
 
+// Copies a trimmed frame into a sprite of its full size, at its place in it.
+int place_trimmed(import_state& st, const std::string& from, const zt_png_image& img, int64_t n,
+                  const zt_atlas_frame& f) {
+    if (n < 0 || n > SPRITE_LAST_SLOT) return zt_fail("%s: slot %lld is outside 0-2000", from.c_str(), (long long)n);
+    if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
+    block b = zt_newblock(f.source_w, f.source_h);
+    if (!b) return zt_fail("%s: frame \"%s\" is too large a sprite", from.c_str(), f.name.c_str());
+    for (int32_t r = 0; r < f.h; r++)
+        memcpy(zt_pixels(b) + size_t(f.trim_y + r) * size_t(f.source_w) + size_t(f.trim_x),
+               img.pixels.data() + size_t(f.y + r) * size_t(img.width) + size_t(f.x), size_t(f.w));
+    st.set.slots[n] = b;
+    st.used[n] = true;
+    return 0;
+}
+
 int import_json_sheet(import_state& st, const std::string& sheet, const zt_png_image& img, bool consecutive,
                       int64_t first) {
     const std::string jpath = zt_with_extension(sheet, "json");
@@ -83,21 +98,32 @@ int import_json_sheet(import_state& st, const std::string& sheet, const zt_png_i
     std::string err;
     if (!zt_readfile(jpath, data, err))
         return zt_fail("cannot read %s: %s (give --cell WxH to cut a grid)", jpath.c_str(), err.c_str());
-    zt_json doc;
-    if (!zt_json_parse(reinterpret_cast<const char*>(data.data()), data.size(), doc, err))
+    zt_atlas atlas;
+    if (!zt_atlas_read(reinterpret_cast<const char*>(data.data()), data.size(), atlas, err))
         return zt_fail("%s: not a sheet description: %s", jpath.c_str(), err.c_str());
-    const zt_json* list = doc.kind == zt_json::object ? doc.get("sprites") : nullptr;
-    if (!list || list->kind != zt_json::array) return zt_fail("%s: no \"sprites\" list", jpath.c_str());
+    // An animation shows a slot as often as it likes; each comes in once,
+    // and every frame naming it must agree on where it is.
+    std::vector<const zt_atlas_frame*> seen(ZT_SLOTS, nullptr);
     int64_t next = first;
-    for (size_t i = 0; i < list->items.size(); i++) {
-        const zt_json& e = list->items[i];
-        long slot = 0, x, y, w, h;
-        if (e.kind != zt_json::object || !e.integer("x", 0, img.width - 1, x) || !e.integer("y", 0, img.height - 1, y) ||
-            !e.integer("w", 1, img.width - x, w) || !e.integer("h", 1, img.height - y, h) ||
-            (!consecutive && !e.integer("slot", 0, SPRITE_LAST_SLOT, slot)))
-            return zt_fail("%s: sprite %zu has no slot or a rectangle outside the sheet", jpath.c_str(), i);
-        if (place(st, jpath, img, consecutive ? next++ : slot, int32_t(x), int32_t(y), int32_t(w), int32_t(h)))
-            return 1;
+    for (const zt_atlas_frame& f : atlas.frames) {
+        if (int64_t(f.x) + f.w > img.width || int64_t(f.y) + f.h > img.height)
+            return zt_fail("%s: frame \"%s\" reaches outside the %dx%d sheet", jpath.c_str(), f.name.c_str(),
+                           int(img.width), int(img.height));
+        if (!consecutive && f.slot < 0)
+            return zt_fail("%s: frame \"%s\" gives no slot (a \"slot\" field or a number 0-2000 as its name); "
+                           "use --first N to number the frames in order",
+                           jpath.c_str(), f.name.c_str());
+        if (!consecutive && seen[size_t(f.slot)]) {
+            const zt_atlas_frame& g = *seen[size_t(f.slot)];
+            if (g.x == f.x && g.y == f.y && g.w == f.w && g.h == f.h && g.trimmed == f.trimmed &&
+                g.trim_x == f.trim_x && g.trim_y == f.trim_y && g.source_w == f.source_w && g.source_h == f.source_h)
+                continue;
+            return zt_fail("%s: frames \"%s\" and \"%s\" put slot %d in different places", jpath.c_str(),
+                           g.name.c_str(), f.name.c_str(), f.slot);
+        }
+        const int64_t n = consecutive ? next++ : f.slot;
+        if (!consecutive) seen[size_t(f.slot)] = &f;
+        if (f.trimmed ? place_trimmed(st, jpath, img, n, f) : place(st, jpath, img, n, f.x, f.y, f.w, f.h)) return 1;
     }
     return 0;
 }
