@@ -59,6 +59,10 @@ static void imposegreys() {
 
 void cmd_loadsprites() {
     wclip(0, 0, 319, 199);
+    if (recover_set_unsaved()) {
+        noclick();
+        if (!yesno("Sprites not saved. Load anyway?")) return;
+    }
     moff();
     savescreen();
     mon();

@@ -1,8 +1,9 @@
 // Keeping unsaved work: a recovery sprite file in the user's state
-// directory, written from the main loop at most once a minute while the set
-// differs from what was last saved or loaded, and at once on a termination
-// signal or a repeated window close.  A clean quit deletes it; the next
-// start offers to load it.
+// directory with the rest of the session (edit area, displayed region,
+// current slot, animation sequence) in a file beside it.  Written from the
+// main loop within about five seconds after the session changes, and at
+// once on a termination signal, a close while the quit question shows or a
+// lost display.  A clean quit deletes both; the next start offers them.
 #pragma once
 #include <string>
 
@@ -11,10 +12,14 @@
 std::string recover_path();
 // At start-up: catches termination and takes the empty set as saved.
 void recover_init();
+// The session file beside it.
+std::string recover_session_path();
 // After a successful save or load: the set in memory is what is on disk.
 void recover_mark_saved();
-// From the main loop: writes the recovery file when a minute has passed and
-// the set has changed since the last save, load or recovery write.
+// True when the set (slots and palette) differs from what was last saved or loaded.
+bool recover_set_unsaved();
+// From the main loop: writes the recovery files once a change to the
+// session has settled for a second, or has gone on for four.
 void recover_tick();
 // Once the editor screen is shown: asks "Recover unsaved sprites?" when a
 // recovery file exists; yes loads it, no deletes it.

@@ -10,6 +10,7 @@ enum host_event_type : int32_t {
     HOST_EV_MOUSE = 1,  // x, y (320x200 coordinates, may lie outside), buttons
     HOST_EV_KEY = 2,    // key: DOS-style code, 0x100 | scan for keys without a character
     HOST_EV_QUIT = 3,   // the user asked to close the window
+    HOST_EV_WHEEL = 4,  // key: wheel steps, positive turned away from the user (up); x, y, buttons as for MOUSE
 };
 
 struct host_event {
@@ -50,6 +51,12 @@ struct host_backend {
     void (*confine)(int x1, int y1, int x2, int y2);
     // Square-wave tone; 0 stops it.
     void (*tone)(int hz);
+    // May be null.  Registers what the backend calls when its display is
+    // gone for good (the display server died or dropped the connection, the
+    // window system failed).  The call comes from inside the window system's
+    // error path and does not return: the program keeps its work there and
+    // ends the process without touching the display again.
+    void (*set_lost_handler)(void (*lost)(const char* why));
 };
 
 // Backends.  main picks one: ZEP_HOST=headless selects the scripted host.

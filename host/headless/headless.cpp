@@ -36,6 +36,7 @@ int mode = 3;
 headless_record record;
 FILE* logf = nullptr;
 std::string last_shape;
+void (*lost_handler)(const char*) = nullptr;
 
 constexpr uint64_t TICK_US = 1000000 / 70;
 
@@ -190,6 +191,13 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
             if (c.args.empty()) script_error(c, "missing file");
             if (!headless_write_png(c.args[0].c_str(), frame, 320, 200, palette))
                 fprintf(stderr, "headless: cannot write %s\n", c.args[0].c_str());
+        } else if (c.verb == "wheel") {
+            *ev = {HOST_EV_WHEEL, px, py, buttons, num(c, 0)};
+            return 1;
+        } else if (c.verb == "lose-display") {
+            // As if the display server went away: the handler does not return.
+            if (lost_handler) lost_handler("the display was lost");
+            exit(1);
         } else if (c.verb == "quit") {
             *ev = {HOST_EV_QUIT, px, py, buttons, 0};
             return 1;
@@ -229,7 +237,10 @@ void h_tone(int hz) {
     log_line("tone %s\n", std::to_string(hz));
 }
 
-const host_backend backend = {"headless", h_open, h_close, h_now, h_wait, h_present, h_set_mode, h_warp, h_confine, h_tone};
+void h_set_lost_handler(void (*lost)(const char*)) { lost_handler = lost; }
+
+const host_backend backend = {"headless", h_open,    h_close,   h_now,  h_wait,
+                              h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler};
 
 }  // namespace
 

@@ -13,6 +13,10 @@
 
 #include "host/host.h"
 
+#ifdef ZEP_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 SDL_Window* window = nullptr;
@@ -22,6 +26,8 @@ bool audio_failed = false;  // tried once, no device
 double tone_phase = 0;
 int buttons = 0;
 std::deque<host_event> pending;
+int32_t pointer_x = 160, pointer_y = 100;  // the last pointer position, in frame coordinates
+void (*lost_handler)(const char*) = nullptr;
 bool close_seen = false;  // a window close, whose quit event may follow
 Uint32 close_ms = 0;
 
@@ -137,6 +143,23 @@ void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_po
     SDL_UpdateWindowSurface(window);
 }
 
+// The display is gone: nothing may touch it again, not even to close the
+// window.  The program's handler keeps the work and ends the process.
+[[noreturn]] void display_gone(const char* why) {
+    window = nullptr;
+    if (lost_handler) lost_handler(why);
+    fprintf(stderr, "zepsprite: %s\n", why);
+    _exit(1);
+}
+
+#ifdef ZEP_HAVE_X11
+// Xlib calls this when the connection to the X server breaks (the server
+// ended, or the client was killed off it); it must not return to Xlib.
+int x_io_error(Display*) { display_gone("the connection to the X display was lost"); }
+#endif
+
+void s_set_lost_handler(void (*lost)(const char*)) { lost_handler = lost; }
+
 int s_open(const uint8_t*, const uint8_t*, const char** why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -151,6 +174,11 @@ int s_open(const uint8_t*, const uint8_t*, const char** why) {
         SDL_Quit();
         return 0;
     }
+#ifdef ZEP_HAVE_X11
+    // Set after the window exists, so it replaces whatever handler the
+    // library set up while it opened the display.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !strcmp(driver, "x11")) XSetIOErrorHandler(x_io_error);
+#endif
     SDL_SetWindowMinimumSize(window, 320, 200);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
@@ -256,6 +284,15 @@ bool translate(const SDL_Event& e, host_event* ev) {
             ev->type = HOST_EV_MOUSE;
             to_frame(mx, my, &ev->x, &ev->y);
             ev->buttons = buttons;
+            pointer_x = ev->x;
+            pointer_y = ev->y;
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            if (!steps) return false;
+            *ev = {HOST_EV_WHEEL, pointer_x, pointer_y, buttons, steps};
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -267,6 +304,8 @@ bool translate(const SDL_Event& e, host_event* ev) {
             ev->type = HOST_EV_MOUSE;
             to_frame(e.button.x, e.button.y, &ev->x, &ev->y);
             ev->buttons = buttons;
+            pointer_x = ev->x;
+            pointer_y = ev->y;
             return true;
         }
         case SDL_KEYDOWN: {
@@ -367,7 +406,8 @@ void s_tone(int hz) {
     if (audio) SDL_PauseAudioDevice(audio, hz > 0 ? 0 : 1);
 }
 
-const host_backend backend = {"sdl", s_open, s_close, s_now, s_wait, s_present, s_set_mode, s_warp, s_confine, s_tone};
+const host_backend backend = {"sdl",   s_open,     s_close,   s_now,     s_wait,  s_present,
+                               s_set_mode, s_warp, s_confine, s_tone, s_set_lost_handler};
 
 }  // namespace
 

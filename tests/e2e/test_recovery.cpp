@@ -1,12 +1,16 @@
-// Unsaved work survives a termination signal, a repeated window close and
-// the autosave, and is offered back at the next start.
+// Unsaved work survives a termination signal, a close while the quit
+// question shows, a lost display and the autosave, and is offered back at
+// the next start, the whole session with it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/e2e/editor_script.h"
 #include "tests/support/shots.h"
@@ -97,15 +101,147 @@ TEST(Recovery, RepeatedCloseWritesTheSetAndExits) {
     EXPECT_GT(zep_test_read(recovery(d)).size(), 785u);
 }
 
-TEST(Recovery, AutosaveWritesAfterAMinuteOnlyWhenChanged) {
+TEST(Recovery, ChangesAreKeptWithinFiveSecondsOnlyWhenThereAreAny) {
     zep_temp_dir d;
     configure(d.path);
-    auto r = zep_test_run_editor(d.path, "wait 61000\nframes 3\n");
+    auto r = zep_test_run_editor(d.path, "wait 6000\nframes 3\n");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(access(recovery(d).c_str(), F_OK), 0) << "nothing changed, nothing to keep";
-    r = zep_test_run_editor(d.path, draw_and_store + "wait 61000\nframes 3\n");
+    r = zep_test_run_editor(d.path, draw_and_store + "wait 5000\nframes 3\n");
     EXPECT_EQ(r.status, 3);
-    EXPECT_GT(zep_test_read(recovery(d)).size(), 785u);
+    auto kept = zep_test_read(recovery(d));
+    ASSERT_GT(kept.size(), 786u) << "no recovery file five seconds after the store";
+    EXPECT_EQ(kept[785], 1);
+}
+
+std::string session_text(const std::string& slot_region_ani, int colour_at_3_3) {
+    std::string t = "zepsprite session 1\n" + slot_region_ani + "area\n";
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            char hex[3];
+            snprintf(hex, sizeof hex, "%02x", x == 3 && y == 3 ? colour_at_3_3 : 0);
+            t += hex;
+        }
+        t += "\n";
+    }
+    return t;
+}
+
+// Reads back the session file the editor wrote: its lines, and the edit area.
+struct written_session {
+    std::vector<std::string> lines;
+    std::vector<int> area;  // x * 64 + y
+};
+written_session read_session(const std::string& path) {
+    written_session w;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line) && line != "area") w.lines.push_back(line);
+    for (int y = 0; y < 64 && std::getline(in, line); y++) {
+        w.area.resize(64 * 64);
+        for (int x = 0; x < 64 && size_t(x * 2 + 2) <= line.size(); x++)
+            w.area[x * 64 + y] = std::stoi(line.substr(size_t(x) * 2, 2), nullptr, 16);
+    }
+    return w;
+}
+
+// The occupied slots of a sprite file.
+std::map<int, sprite> slots_of(const bytes& f) {
+    std::map<int, sprite> out;
+    auto u16 = [&](size_t at) { return at + 1 < f.size() ? f[at] | (f[at + 1] << 8) : -1; };
+    size_t at = 783;
+    const int last = u16(at);
+    at += 2;
+    for (int n = 0; n <= last && at + 1 < f.size(); n++) {
+        const int flag = u16(at);
+        at += 2;
+        if (!flag) continue;
+        sprite sp{u16(at), u16(at + 2), {}};
+        at += 4;
+        const size_t size = size_t(sp.w) * size_t(sp.h);
+        if (at + size > f.size()) break;
+        sp.pixels.assign(f.begin() + long(at), f.begin() + long(at + size));
+        at += size;
+        out[n] = sp;
+    }
+    return out;
+}
+
+bool has_line(const written_session& w, const std::string& l) {
+    return std::find(w.lines.begin(), w.lines.end(), l) != w.lines.end();
+}
+
+// The whole session comes back: the edit area (drawn, not stored), the
+// displayed region, the current slot and the animation sequence.
+TEST(Recovery, TheWholeSessionIsKeptWhenTheDisplayIsLostAndComesBack) {
+    zep_temp_dir d;
+    pid_t pid = start_editor(d, draw_and_store + nextslot + cell(5, 6) + "wait 2000\nlose-display\n");
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_status(pid), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << "ends promptly";
+    auto kept = zep_test_read(recovery(d));
+    ASSERT_GT(kept.size(), 786u);
+    EXPECT_EQ(kept[785], 1) << "the stored slot";
+    auto w = read_session(d.path + "/.state/zepsprite/recovery.session");
+    EXPECT_TRUE(has_line(w, "slot 1")) << "the current slot";
+    EXPECT_TRUE(has_line(w, "region 1 1 64 64"));
+    ASSERT_EQ(w.area.size(), 4096u);
+    EXPECT_EQ(w.area[5 * 64 + 6], 1) << "the unstored pencil dot in the edit area";
+
+    // A session of our own making comes back whole: stored into its slot,
+    // the edit area shows the slot and region; the sequencer saves the
+    // sequence.
+    zep_test_write(recovery(d), spritefile(bytes(768, 0), {{0, {1, 1, {9}}}}));
+    std::ofstream(d.path + "/.state/zepsprite/recovery.session") << session_text("slot 7\nregion 1 1 32 32\nani 1 4 20\nani 2 9 30\n", 5);
+    configure(d.path);
+    auto r = zep_test_run_editor(d.path, "frames 2\n" + ok + store + save("back.spr") + tool(29) + tool(43) +
+                                             "type out.ani\nkey enter\n", false);
+    EXPECT_EQ(r.status, 3) << r.errors;
+    std::ifstream ani(d.file("out.ani"));
+    std::string zero, first, second;  // the file starts at sequence slot 0
+    std::getline(ani, zero);
+    std::getline(ani, first);
+    std::getline(ani, second);
+    EXPECT_EQ(zero, "-1 0");
+    EXPECT_EQ(first, "4 20");
+    EXPECT_EQ(second, "9 30");
+    auto back = slots_of(zep_test_read(d.file("back.spr")));
+    ASSERT_EQ(back.count(7), 1u) << "stored into the recovered current slot";
+    EXPECT_EQ(back[7].w, 32) << "the recovered region";
+    EXPECT_EQ(back[7].h, 32);
+    ASSERT_EQ(back[7].pixels.size(), 32u * 32u);
+    EXPECT_EQ(back[7].pixels[3 * 32 + 3], 5) << "the recovered edit area";
+    EXPECT_EQ(back[0].pixels, bytes{9});
+}
+
+// Loading over unsaved changes asks first; CANCEL keeps the set.
+TEST(Recovery, LoadingOverUnsavedSpritesAsksFirst) {
+    const bytes other = spritefile(bytes(768, 0), {{0, {1, 1, {9}}}});
+    struct load_case {
+        const char* what;
+        std::string before, answer;
+        int pixel;  // slot 0's first pixel after the load, as saved
+    } const cases[] = {
+        {"unsaved, cancel", draw_and_store, cancel, 0},
+        {"unsaved, OK", draw_and_store, ok + "type other.spr\nkey enter\n", 9},
+        {"nothing unsaved", "frames 2\n", "type other.spr\nkey enter\n", 9},
+    };
+    for (const load_case& c : cases) {
+        zep_temp_dir d;
+        zep_test_stage_resources(d.path);
+        configure(d.path);
+        zep_test_write(d.file("other.spr"), other);
+        auto r = zep_test_run_editor(d.path, c.before + tool(26) + c.answer + save("after.spr") + quit, false);
+        EXPECT_EQ(r.status, 0) << c.what << r.errors;
+        auto after = zep_test_read(d.file("after.spr"));
+        ASSERT_GT(after.size(), 791u) << c.what;
+        EXPECT_EQ(after[785], 1) << c.what;
+        if (c.pixel) {
+            EXPECT_EQ(after[791], c.pixel) << c.what;
+        } else {
+            EXPECT_NE(after[791], 9) << c.what << ": the drawn sprite stays";
+        }
+    }
 }
 
 }  // namespace

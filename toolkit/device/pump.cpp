@@ -3,7 +3,10 @@
 // and presents at a tick only what changed since the last present.
 #include "toolkit/device/pump.h"
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -26,6 +29,8 @@ static const host_backend* host = nullptr;
 static uint64_t virtual_us = 0;  // the clock when no host is attached
 static uint64_t next_tick_us = 0;
 static std::deque<int> keys;
+static int wheel_steps = 0;
+static uint64_t input_count = 0;
 
 // What was presented last, to present only changes.
 static bool presented_once = false;
@@ -41,8 +46,21 @@ const host_backend* zep_host() { return host; }
 
 void zep_set_quit_asking(bool asking) { quit_asking = asking; }
 
+// The host lost its display: keep the work (the hook ends the process), or
+// end at once; the exit handlers must not reach the dead display.
+static void display_lost(const char* why) {
+    host = nullptr;
+    if (void (*hook)(int) = zep_emergency_hook) {
+        zep_emergency_hook = nullptr;
+        hook(ZEP_EMERGENCY_DISPLAY);
+    }
+    fprintf(stderr, "zepsprite: %s\n", why);
+    _exit(1);
+}
+
 int zep_host_start(const host_backend* backend, const char** why) {
     if (!backend->open(zep_screen, zep_display_palette, why)) return 0;
+    if (backend->set_lost_handler) backend->set_lost_handler(display_lost);
     host = backend;
     presented_once = false;
     next_tick_us = host->now_us() + TICK_US;
@@ -95,7 +113,12 @@ void zep_present_if_changed() {
 }
 
 static void deliver(const host_event& ev) {
+    input_count++;
     switch (ev.type) {
+        case HOST_EV_WHEEL:
+            mouse_host_event(ev.buttons, ev.x, ev.y);
+            wheel_steps += ev.key;
+            break;
         case HOST_EV_MOUSE: mouse_host_event(ev.buttons, ev.x, ev.y); break;
         case HOST_EV_KEY: keys.push_back(ev.key); break;
         case HOST_EV_QUIT: {
@@ -187,6 +210,14 @@ void zep_sleep_ms(uint32_t ms, bool input) {
     }
     tick_if_due(host->now_us());
 }
+
+int zep_wheel_take() {
+    const int n = wheel_steps;
+    wheel_steps = 0;
+    return n;
+}
+
+uint64_t zep_input_count() { return input_count; }
 
 bool zep_key_waiting() { return !keys.empty(); }
 

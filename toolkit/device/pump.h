@@ -37,8 +37,17 @@ void zep_set_quit_asking(bool asking);
 extern void (*zep_emergency_hook)(int reason);
 constexpr int ZEP_EMERGENCY_SIGNAL = 1;
 constexpr int ZEP_EMERGENCY_CLOSE = 2;
+// The display is gone: the hook runs at once, from the host's error path,
+// and must end the process itself without drawing.
+constexpr int ZEP_EMERGENCY_DISPLAY = 3;
 // Installs handlers for SIGTERM, SIGINT and SIGHUP that request the hook.
 void zep_catch_termination();
+
+// Wheel steps turned since the last take, positive away from the user.
+int zep_wheel_take();
+// Counts the input events delivered so far: a cheap way to tell that
+// nothing can have changed since a given moment.
+uint64_t zep_input_count();
 
 // Key queue fed by the pump.
 bool zep_key_waiting();
