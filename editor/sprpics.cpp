@@ -1,6 +1,8 @@
 // The picture menu and its load and save menus, and placing a picture.
 #include "editor/sprpics.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -120,12 +122,6 @@ static bool nextpress() {
     return true;
 }
 
-static const zep_picture_format* formatof(const char* ext) {
-    for (size_t i = 0; i < zep_picture_format_count; i++)
-        if (strcmp(zep_picture_formats[i].ext, ext) == 0) return &zep_picture_formats[i];
-    return nullptr;
-}
-
 // Asks for a file name over the saved screen; null when none was chosen.
 static char* choosefile(const menuentry& e) {
     moff();
@@ -193,10 +189,19 @@ void move_around_pic(block picture) {
 static bool loadone(const menuentry& e, int16_t single) {
     char* name = choosefile(e);
     if (!name) return false;
-    const zep_picture_format* f = formatof(e.ext);
+    const zep_picture_format* f = zep_picture_format_ext(e.ext);
     // A sprite loaded into a slot leaves the picture page's palette alone.
     uint8_t scratch[WPAL_BYTES];
-    block pic = f ? f->load(name, single ? scratch : palr) : nullptr;
+    const char* why = "unknown format";
+    block pic = f ? f->load(name, single ? scratch : palr, &why) : nullptr;
+    // A file that does not load says why, in a sentence of its own; the
+    // menu stays for the next choice.
+    if (!pic) {
+        char text[64];
+        snprintf(text, sizeof text, "%s", why);
+        text[0] = char(toupper(static_cast<unsigned char>(text[0])));
+        timedmessage(text);
+    }
     bool closeall = false;
     if (pic && !single) {
         if (f->palette) wsetpalette(0, 255, palr);
@@ -254,7 +259,7 @@ static bool saveone(const menuentry& e, int16_t single) {
     if (single && !sprites[snum]) return false;
     char* name = choosefile(e);
     if (!name) return false;
-    const zep_picture_format* f = formatof(e.ext);
+    const zep_picture_format* f = zep_picture_format_ext(e.ext);
     block b = clipboard;
     if (!single) {
         moff();

@@ -44,7 +44,7 @@ TEST(PictureFormats, EachMenuRowLoadsAndSavesItsFormat) {
         if (k == 5) continue;
         const std::string out = dir.file(std::string("out.") + exts[k]);
         uint8_t filepal[768] = {};
-        block back = zep_picture_format_for(out.c_str())->load(out.c_str(), filepal);
+        block back = zep_picture_format_for(out.c_str())->load(out.c_str(), filepal, nullptr);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(bytes(back, back + 4 + (k + 3) * (k + 2)), bytes(b, b + 4 + (k + 3) * (k + 2)));
         if (zep_picture_format_for(out.c_str())->palette) {
@@ -52,6 +52,37 @@ TEST(PictureFormats, EachMenuRowLoadsAndSavesItsFormat) {
         }
         wfreeblock(back);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pics;
+
+// A file the picture menu cannot load leaves the slot alone (its message box
+// shows the reason, which the format tests check word for word), and the menu
+// stays open: the good file chosen next fills the slot.
+TEST(PictureFormats, ARefusedFileLeavesTheMenuOpen) {
+    zep_temp_dir dir;
+    zep_test_stage_resources(dir.path);
+    configure(dir.path);
+    bytes four(128 + 32, 0);
+    four[0] = 10, four[1] = 5, four[2] = 1, four[3] = 4, four[8] = 7, four[10] = 7, four[65] = 1, four[66] = 4;
+    zep_test_write(dir.file("four.pcx"), four);
+    bytes good = four;
+    good[3] = 8;
+    zep_test_write(dir.file("good.pcx"), good);
+    const std::string opened = slot(3) + picmenu + row(2) + row(PCX) + choose("four.pcx");
+    auto r = zep_test_run_editor(dir.path, opened + cancelrow + save("refused.spr") + slot(3) + picmenu + row(2) +
+                                               row(PCX) + choose("four.pcx") + row(PCX) + choose("good.pcx") +
+                                               cancelrow + save("then.spr") + quit,
+                                 false);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    spriteset refused(dir.file("refused.spr")), then(dir.file("then.spr"));
+    EXPECT_EQ(refused.slots[3], nullptr);
+    ASSERT_NE(then.slots[3], nullptr);
+    EXPECT_EQ(wgetblockwidth(then.slots[3]), 8);
 }
 
 }  // namespace

@@ -112,6 +112,28 @@ TEST(ZeptoolErrors, EveryFailureIsOneLineStatusOneAndLeavesNoFile) {
     closedir(dir);
 }
 
+// Three files refused for three different reasons say so in three ways.
+TEST(ZeptoolErrors, ARefusedPictureSaysWhy) {
+    zep_temp_dir d;
+    zt_bytes four(128, 0);
+    four[0] = 10, four[1] = 5, four[2] = 1, four[3] = 4, four[8] = 7, four[10] = 7, four[65] = 1, four[66] = 4;
+    four.resize(128 + 32, 0);
+    zep_test_write(d.file("junk.pcx"), {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'});
+    zep_test_write(d.file("zero.pcx"), zt_bytes(130, 0));
+    zep_test_write(d.file("four.pcx"), four);
+    struct { const char* what; const char* file; const char* error; } cases[] = {
+        {"junk", "junk.pcx", "header too short"},
+        {"all zero", "zero.pcx", "bad signature (not a PCX file)"},
+        {"4-bit", "four.pcx", "unsupported depth (4-bit, 1 plane)"},
+    };
+    for (auto& c : cases) {
+        auto r = zt_run(d, {"convert", c.file, "o.png"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.errors, std::string("zeptool: ") + c.file + ": not a readable PCX picture: " + c.error + "\n")
+            << c.what;
+    }
+}
+
 TEST(ZeptoolErrors, AWriteThatFailsHalfWayLeavesNoFileAndTheOldOneIntact) {
     zep_temp_dir d;
     make_fixtures(d);

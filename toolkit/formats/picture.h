@@ -1,7 +1,25 @@
-// Shared limits of the picture and sprite readers.
+// Shared limits of the picture and sprite readers, and how they say why
+// they refused a file.
 #pragma once
 #include <cstdint>
 #include "toolkit/zep5.h"
+
+// A reader that gives no picture says why in a few words through its why
+// argument, when that is not null: "header too short", "bad signature",
+// "unsupported depth (4 bits)".  The words are short enough for the
+// editor's one-line message box.  zep_refuse takes a string literal;
+// zep_refusef formats into a buffer of the calling thread's own, which its
+// next formatted refusal reuses.  Both return null, so a refusal is one line:
+//     if (size < 128) return zep_refuse(why, "header too short");
+inline block zep_refuse(const char** why, const char* reason) {
+    if (why) *why = reason;
+    return nullptr;
+}
+block zep_refusef(const char** why, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// The refusal of a picture whose sides lie outside 1..ZEP_MAX_PICTURE_SIDE.
+block zep_refuse_size(const char** why, int64_t width, int64_t height);
+// The reason given for a file (or library member) that cannot be read.
+constexpr const char* ZEP_WHY_UNREADABLE = "cannot open or read the file";
 
 // A picture's sides must lie within 1..ZEP_MAX_PICTURE_SIDE; anything else
 // is refused before memory is taken for it.

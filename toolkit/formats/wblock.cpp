@@ -3,31 +3,31 @@
 
 #include <vector>
 
-#include "toolkit/device/machine.h"
 #include "toolkit/formats/libr.h"
 #include "toolkit/formats/picture.h"
 #include "toolkit/wscreen.h"
 
 ZEP_MODULE_ID("wblock");
 
-block blk_decode(const uint8_t* data, size_t size) {
+block blk_decode(const uint8_t* data, size_t size, const char** why) {
     byte_reader r(data, size);
     int16_t w = int16_t(r.u16le());
     int16_t h = int16_t(r.u16le());
-    if (r.failed || !zep_picture_size_ok(w, h)) return nullptr;
+    if (r.failed) return zep_refuse(why, "header too short");
+    if (!zep_picture_size_ok(w, h)) return zep_refuse_size(why, w, h);
     size_t count = size_t(w) * size_t(h);
-    if (getmemfree() < count + 5) return nullptr;
+    // The allocation is the memory check: it fails before anything is read.
     block b = wallocblock(w, h);
-    if (!b) return nullptr;
+    if (!b) return zep_refuse(why, "out of memory");
     // A file cut short leaves the missing pixels 0.
     zep_copy_available(r, wblockpixels(b), count);
     return b;
 }
 
-block wloadblock(const char* name) {
+block wloadblock(const char* name, const char** why) {
     std::vector<uint8_t> data;
-    if (!zep_loadfile(name, data)) return nullptr;
-    return blk_decode(data.data(), data.size());
+    if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);
+    return blk_decode(data.data(), data.size(), why);
 }
 
 void blk_encode(byte_writer& out, block b) {

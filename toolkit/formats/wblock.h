@@ -7,8 +7,8 @@
 
 // 0, or 1 when the file cannot be created or written.
 int16_t wsaveblock(const char* name, block b);
-// A new block, or null.
-block wloadblock(const char* name);
+// A new block, or null with the reason in *why.
+block wloadblock(const char* name, const char** why = nullptr);
 
-block blk_decode(const uint8_t* data, size_t size);
+block blk_decode(const uint8_t* data, size_t size, const char** why = nullptr);
 void blk_encode(byte_writer& out, block b);

@@ -67,22 +67,23 @@ void storeline(block b, const uint8_t* row, int16_t y) {
     memcpy(wblockpixels(b) + size_t(y) * w, row, w);
 }
 
-block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette) {
+block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why) {
     // Entry 1 is white in 6-bit components.
     memset(palette, 0, 3);
     memset(palette + 3, 63, 3);
-    if (size < BMP_HEADER_SIZE) return nullptr;
+    if (size < BMP_HEADER_SIZE) return zep_refuse(why, "header too short");
     bmp_header_read(data, bmp);
-    if (memcmp(bmp.signature, "BM", 2) != 0 || bmp.compression != 0) return nullptr;
+    if (memcmp(bmp.signature, "BM", 2) != 0) return zep_refuse(why, "bad signature (not a BMP file)");
+    if (bmp.compression != 0) return zep_refusef(why, "unsupported compression (%u)", unsigned(bmp.compression));
     // Smaller (older) information headers have another layout: refused, not misread.
-    if (bmp.infosize < 40) return nullptr;
+    if (bmp.infosize < 40) return zep_refusef(why, "unsupported header (%u bytes)", unsigned(bmp.infosize));
     int32_t bits = bmp.bitcount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return nullptr;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return zep_refusef(why, "unsupported depth (%d bits)", bits);
     int64_t w = bmp.width;
     int64_t h = bmp.height;
     bool topdown = h < 0;
     if (topdown) h = -h;
-    if (!zep_picture_size_ok(w, h)) return nullptr;
+    if (!zep_picture_size_ok(w, h)) return zep_refuse_size(why, w, h);
 
     // The colour table follows the information header, whatever its size.
     size_t table = 14 + size_t(bmp.infosize);
@@ -106,10 +107,10 @@ block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette) {
 
     size_t rowlen = bmp_rowlength(int32_t(w), bits);
     size_t need = rowlen * size_t(h);
-    if (bmp.dataoffset > size || size - bmp.dataoffset < need) return nullptr;
+    if (bmp.dataoffset > size || size - bmp.dataoffset < need) return zep_refuse(why, "pixel data cut short");
     // The file holds every row, so every pixel is written below.
     block b = zep_alloc_covered_picture(int32_t(w), int32_t(h));
-    if (!b) return nullptr;
+    if (!b) return zep_refuse(why, "out of memory");
     const uint8_t* rows = data + bmp.dataoffset;
     std::vector<uint8_t> line(static_cast<size_t>(w));
     for (int64_t r = 0; r < h; r++) {
@@ -127,12 +128,12 @@ block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette) {
     return b;
 }
 
-block wloadbmp(const char* name, uint8_t* palette) {
+block wloadbmp(const char* name, uint8_t* palette, const char** why) {
     memset(palette, 0, 3);
     memset(palette + 3, 63, 3);
     std::vector<uint8_t> data;
-    if (!zep_loadfile(name, data)) return nullptr;
-    return bmp_decode(data.data(), data.size(), palette);
+    if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);
+    return bmp_decode(data.data(), data.size(), palette, why);
 }
 
 void bmp_encode(byte_writer& out, block b, const uint8_t* palette) {

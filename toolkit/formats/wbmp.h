@@ -28,9 +28,9 @@ extern bmp_header bmp;
 // Bit masks that pick pixels 0 to 7 of a byte of a 1-bit row.
 extern const uint8_t masktable[8];
 
-// A new block and the palette, or null.  Palette entries 0 and 1 are set to
-// black and white before anything else.
-block wloadbmp(const char* name, uint8_t* palette);
+// A new block and the palette, or null with the reason in *why.  Palette
+// entries 0 and 1 are set to black and white before anything else.
+block wloadbmp(const char* name, uint8_t* palette, const char** why = nullptr);
 // 0, or 1 when the file cannot be created or written.
 int16_t wsavebmp(const char* name, block b, const uint8_t* palette);
 
@@ -43,7 +43,7 @@ void storeline(block b, const uint8_t* row, int16_t y);
 
 // Stored row length in bytes for a width and depth (0 for a depth not read).
 size_t bmp_rowlength(int32_t width, int32_t bits);
-block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette);
+block bmp_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why = nullptr);
 void bmp_encode(byte_writer& out, block b, const uint8_t* palette);
 void bmp_header_read(const uint8_t* src, bmp_header& h);
 void bmp_header_write(const bmp_header& h, uint8_t* dst);

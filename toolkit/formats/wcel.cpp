@@ -9,14 +9,15 @@
 
 ZEP_MODULE_ID("wcel");
 
-block cel_decode(const uint8_t* data, size_t size, uint8_t* palette) {
+block cel_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why) {
     byte_reader r(data, size);
-    if (r.u16le() != CEL_SIGNATURE || r.failed) return nullptr;
+    if (size < 6) return zep_refuse(why, "header too short");
+    if (r.u16le() != CEL_SIGNATURE) return zep_refuse(why, "bad signature (not a CEL file)");
     uint16_t w = r.u16le();
     uint16_t h = r.u16le();
-    if (r.failed || !zep_picture_size_ok(w, h)) return nullptr;
+    if (!zep_picture_size_ok(w, h)) return zep_refuse_size(why, w, h);
     block b = wallocblock(int16_t(w), int16_t(h));
-    if (!b) return nullptr;
+    if (!b) return zep_refuse(why, "out of memory");
     r.skip(26);
     // A file cut short reads as zeros; components above 63 are held at 63 so
     // the palette stays 6-bit.
@@ -27,10 +28,10 @@ block cel_decode(const uint8_t* data, size_t size, uint8_t* palette) {
     return b;
 }
 
-block wloadcel(const char* name, uint8_t* palette) {
+block wloadcel(const char* name, uint8_t* palette, const char** why) {
     std::vector<uint8_t> data;
-    if (!zep_loadfile(name, data)) return nullptr;
-    return cel_decode(data.data(), data.size(), palette);
+    if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);
+    return cel_decode(data.data(), data.size(), palette, why);
 }
 
 void cel_encode(byte_writer& out, block b, const uint8_t* palette) {

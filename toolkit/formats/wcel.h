@@ -10,8 +10,9 @@ constexpr size_t CEL_HEADER_SIZE = 32;
 
 // 0, or 1 when the file cannot be created or written.
 int16_t wsavecel(const char* name, block b, const uint8_t* palette);
-// A new block and the palette, or null (the palette then unchanged).
-block wloadcel(const char* name, uint8_t* palette);
+// A new block and the palette, or null (the palette then unchanged) with the
+// reason in *why.
+block wloadcel(const char* name, uint8_t* palette, const char** why = nullptr);
 
-block cel_decode(const uint8_t* data, size_t size, uint8_t* palette);
+block cel_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why = nullptr);
 void cel_encode(byte_writer& out, block b, const uint8_t* palette);

@@ -89,10 +89,10 @@ uint8_t* planes2bytes(const uint8_t* row, const iff_info& info) {
     return px;
 }
 
-block unpackiff(byte_reader& file, iff_info& info, uint8_t* palette) {
+block unpackiff(byte_reader& file, iff_info& info, uint8_t* palette, const char** why) {
     (void)palette;
     block b = wallocblock(info.width, info.height);
-    if (!b) return nullptr;
+    if (!b) return zep_refuse(why, "out of memory");
     bool planar = is_id(info.type, "ILBM") || info.planes < 8;
     // planes2bytes reads every plane line; a "PBM " row of fewer bytes is
     // padded with zeros so it never reads past the buffer.
@@ -110,13 +110,14 @@ block unpackiff(byte_reader& file, iff_info& info, uint8_t* palette) {
         }
         if (got != info.rowlen) {
             wfreeblock(b);
-            return nullptr;
+            if (got < info.rowlen) return zep_refusef(why, "BODY cut short at row %d", int(y));
+            return zep_refusef(why, "BODY row %d too long", int(y));
         }
         if (planar) {
             uint8_t* px = planes2bytes(row.data(), info);
             if (!px) {
                 wfreeblock(b);
-                return nullptr;
+                return zep_refuse(why, "out of memory");
             }
             putiffline(b, px, int16_t(y));
             free(px);
@@ -127,23 +128,26 @@ block unpackiff(byte_reader& file, iff_info& info, uint8_t* palette) {
     return b;
 }
 
-block iff_decode(const uint8_t* data, size_t size, uint8_t* palette) {
+block iff_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why) {
     byte_reader r(data, size);
     char id[4];
-    if (!r.bytes(id, 4)) return nullptr;
-    if (!is_id(id, "FORM") && !is_id(id, "LIST") && !is_id(id, "CAT ")) return nullptr;
+    if (size < 12) return zep_refuse(why, "header too short");
+    r.bytes(id, 4);
+    if (!is_id(id, "FORM") && !is_id(id, "LIST") && !is_id(id, "CAT "))
+        return zep_refuse(why, "bad signature (not an IFF file)");
     r.u32be();
-    if (!r.bytes(fi.type, 4)) return nullptr;
+    r.bytes(fi.type, 4);
     bool have_bmhd = false;
     while (r.has(8)) {
         r.bytes(id, 4);
         uint32_t len = r.u32be();
         size_t start = r.pos;
         if (is_id(id, "BMHD")) {
-            if (len < IFF_BMHD_SIZE || !r.has(IFF_BMHD_SIZE)) return nullptr;
+            if (len < IFF_BMHD_SIZE || !r.has(IFF_BMHD_SIZE)) return zep_refuse(why, "BMHD chunk too short");
             iff_bmhd h;
             bmhd_read(r.here(), h);
-            if (!zep_picture_size_ok(h.width, h.height) || h.planes < 1 || h.planes > 8) return nullptr;
+            if (!zep_picture_size_ok(h.width, h.height)) return zep_refuse_size(why, h.width, h.height);
+            if (h.planes < 1 || h.planes > 8) return zep_refusef(why, "unsupported depth (%d planes)", h.planes);
             fi.width = int16_t(h.width);
             fi.height = int16_t(h.height);
             fi.planes = h.planes;
@@ -156,26 +160,30 @@ block iff_decode(const uint8_t* data, size_t size, uint8_t* palette) {
             have_bmhd = true;
         } else if (is_id(id, "CMAP")) {
             size_t n = len < 768 ? len : 768;
-            if (!r.has(n)) return nullptr;
+            if (!r.has(n)) return zep_refuse(why, "CMAP chunk cut short");
             r.bytes(palette, n);
             for (int i = 0; i < 768; i++) palette[i] /= 4;
         } else if (is_id(id, "BODY")) {
             // The dimensions come from this picture's own header or not at all.
-            if (!have_bmhd) return nullptr;
-            return unpackiff(r, fi, palette);
+            if (!have_bmhd) return zep_refuse(why, "BODY before BMHD");
+            return unpackiff(r, fi, palette, why);
         }
         // The pad byte of an odd-length chunk is passed over.
         size_t padded = size_t(len) + (len & 1);
-        if (padded > size - start) return nullptr;
+        if (padded > size - start) {
+            char name[5] = {0};
+            for (int k = 0; k < 4; k++) name[k] = id[k] >= 32 && id[k] < 127 ? id[k] : '?';
+            return zep_refusef(why, "%s chunk cut short", name);
+        }
         r.seek(start + padded);
     }
-    return nullptr;
+    return zep_refuse(why, have_bmhd ? "no BODY chunk" : "no BMHD chunk");
 }
 
-block wloadiff(const char* name, uint8_t* palette) {
+block wloadiff(const char* name, uint8_t* palette, const char** why) {
     std::vector<uint8_t> data;
-    if (!zep_loadfile(name, data)) return nullptr;
-    return iff_decode(data.data(), data.size(), palette);
+    if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);
+    return iff_decode(data.data(), data.size(), palette, why);
 }
 
 void writeline(byte_writer& file, const uint8_t* row, int32_t length) {

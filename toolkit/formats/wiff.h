@@ -29,10 +29,10 @@ struct iff_bmhd {
 };
 constexpr size_t IFF_BMHD_SIZE = 20;
 
-// A new block and the palette (6-bit), or null.
-block wloadiff(const char* name, uint8_t* palette);
-// Reads the chunks after the form type into a block.
-block unpackiff(byte_reader& file, iff_info& info, uint8_t* palette);
+// A new block and the palette (6-bit), or null with the reason in *why.
+block wloadiff(const char* name, uint8_t* palette, const char** why = nullptr);
+// Reads the "BODY" rows into a block, or gives null with the reason in *why.
+block unpackiff(byte_reader& file, iff_info& info, uint8_t* palette, const char** why = nullptr);
 // Decodes ByteRun1 until at least length bytes are produced; returns how many
 // were produced (only the first length are stored).
 int32_t readline(uint8_t* row, byte_reader& file, int32_t length);
@@ -55,6 +55,6 @@ void fputword(uint16_t v, byte_writer& file);
 void getline(uint8_t* row, block b, int16_t y);
 void putiffline(block b, const uint8_t* row, int16_t y);
 
-block iff_decode(const uint8_t* data, size_t size, uint8_t* palette);
+block iff_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why = nullptr);
 void bmhd_read(const uint8_t* src, iff_bmhd& h);
 void bmhd_write(const iff_bmhd& h, uint8_t* dst);

@@ -10,13 +10,14 @@
 
 ZEP_MODULE_ID("wpak");
 
-block pak_decode(const uint8_t* data, size_t size) {
+block pak_decode(const uint8_t* data, size_t size, const char** why) {
     byte_reader r(data, size);
     int16_t w = int16_t(r.u16le());
     int16_t h = int16_t(r.u16le());
-    if (r.failed || !zep_picture_size_ok(w, h)) return nullptr;
+    if (r.failed) return zep_refuse(why, "header too short");
+    if (!zep_picture_size_ok(w, h)) return zep_refuse_size(why, w, h);
     block b = wallocblock(w, h);
-    if (!b) return nullptr;
+    if (!b) return zep_refuse(why, "out of memory");
     uint8_t* px = wblockpixels(b);
     size_t total = size_t(w) * size_t(h), at = 0;
     // Packets that describe more pixels than the block holds are cut at its
@@ -41,10 +42,10 @@ block pak_decode(const uint8_t* data, size_t size) {
     return b;
 }
 
-block wloadpak(const char* name) {
+block wloadpak(const char* name, const char** why) {
     std::vector<uint8_t> data;
-    if (!zep_loadfile(name, data)) return nullptr;
-    return pak_decode(data.data(), data.size());
+    if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);
+    return pak_decode(data.data(), data.size(), why);
 }
 
 void pak_encode_row(byte_writer& out, const uint8_t* row, int32_t width) {

@@ -80,18 +80,20 @@ int32_t readpcxline(uint8_t* pixels, byte_reader& file, int32_t length) {
     return got;
 }
 
-block pcx_decode(const uint8_t* data, size_t size, uint8_t* palette) {
-    if (size < PCX_HEADER_SIZE) return nullptr;
+block pcx_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why) {
+    if (size < PCX_HEADER_SIZE) return zep_refuse(why, "header too short");
     pcc_header h;
     pcx_header_read(data, h);
     // Only 8-bit single-plane pictures are read; others are refused, not misread.
-    if (h.manufacturer != 10 || h.bitsperpixel != 8 || h.planes > 1) return nullptr;
+    if (h.manufacturer != 10) return zep_refuse(why, "bad signature (not a PCX file)");
+    if (h.bitsperpixel != 8 || h.planes > 1)
+        return zep_refusef(why, "unsupported depth (%d-bit, %d plane%s)", h.bitsperpixel, h.planes, h.planes == 1 ? "" : "s");
     pccHeader = h;
     int32_t w = int32_t(h.xmax) - int32_t(h.xmin) + 1;
     int32_t ht = int32_t(h.ymax) - int32_t(h.ymin) + 1;
-    if (!zep_picture_size_ok(w, ht)) return nullptr;
+    if (!zep_picture_size_ok(w, ht)) return zep_refuse_size(why, w, ht);
     block b = wallocblock(int16_t(w), int16_t(ht));
-    if (!b) return nullptr;
+    if (!b) return zep_refuse(why, "out of memory");
 
     // Lines are stored bytes-per-line long when that is more than the width
     // (writers pad odd widths); each line is cut to the width.
@@ -111,10 +113,10 @@ block pcx_decode(const uint8_t* data, size_t size, uint8_t* palette) {
     return b;
 }
 
-block wloadpcx(const char* name, uint8_t* palette) {
+block wloadpcx(const char* name, uint8_t* palette, const char** why) {
     std::vector<uint8_t> data;
-    if (!zep_loadfile(name, data)) return nullptr;
-    return pcx_decode(data.data(), data.size(), palette);
+    if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);
+    return pcx_decode(data.data(), data.size(), palette, why);
 }
 
 void pcx_encode(byte_writer& out, block b, const uint8_t* palette) {

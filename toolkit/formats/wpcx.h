@@ -28,8 +28,8 @@ extern const pcc_header pcx_template;
 
 // 0, or 1 when the file cannot be created or written.
 int16_t wsavepcx(const char* name, block b, const uint8_t* palette);
-// A new block and the palette (6-bit), or null.
-block wloadpcx(const char* name, uint8_t* palette);
+// A new block and the palette (6-bit), or null with the reason in *why.
+block wloadpcx(const char* name, uint8_t* palette, const char** why = nullptr);
 
 // Encodes one line of length pixels.
 void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length);
@@ -37,7 +37,7 @@ void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length);
 // rest of the line is set to 0).
 int32_t readpcxline(uint8_t* pixels, byte_reader& file, int32_t length);
 
-block pcx_decode(const uint8_t* data, size_t size, uint8_t* palette);
+block pcx_decode(const uint8_t* data, size_t size, uint8_t* palette, const char** why = nullptr);
 void pcx_encode(byte_writer& out, block b, const uint8_t* palette);
 void pcx_header_read(const uint8_t* src, pcc_header& h);
 void pcx_header_write(const pcc_header& h, uint8_t* dst);

@@ -11,12 +11,6 @@
 
 #include "toolkit/formats/libr.h"
 #include "toolkit/formats/picture.h"
-#include "toolkit/formats/wblock.h"
-#include "toolkit/formats/wbmp.h"
-#include "toolkit/formats/wcel.h"
-#include "toolkit/formats/wiff.h"
-#include "toolkit/formats/wpak.h"
-#include "toolkit/formats/wpcx.h"
 #include "toolkit/formats/wpictures.h"
 #include "toolkit/formats/wsave.h"
 #include "toolkit/wscreen.h"
@@ -153,27 +147,14 @@ static int decode_png(const std::string& path, const std::vector<uint8_t>& data,
     return 0;
 }
 
-// In-memory forms of the toolkit's loaders, so that a picture is read once.
-static block dec_blk(const uint8_t* d, size_t n, uint8_t*) { return blk_decode(d, n); }
-static block dec_pak(const uint8_t* d, size_t n, uint8_t*) { return pak_decode(d, n); }
-static block (*decoder_for(const std::string& ext))(const uint8_t*, size_t, uint8_t*) {
-    if (ext == "blk") return dec_blk;
-    if (ext == "pak") return dec_pak;
-    if (ext == "pcx") return pcx_decode;
-    if (ext == "cel") return cel_decode;
-    if (ext == "bmp") return bmp_decode;
-    if (ext == "lbm" || ext == "iff") return iff_decode;
-    return nullptr;
-}
-
 int zt_decode_picture(const std::string& path, const std::string& ext, const std::vector<uint8_t>& data,
                       zt_picture& pic) {
     if (ext == "png") return decode_png(path, data, pic);
-    const zep_picture_format* f = zep_picture_format_for(("." + ext).c_str());
-    auto decode = decoder_for(ext);
-    if (!f || !decode) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
-    pic.b = decode(data.data(), data.size(), pic.pal);
-    if (!pic.b) return zt_fail("%s: not a readable %s picture", path.c_str(), f->title);
+    const zep_picture_format* f = zep_picture_format_ext(ext.c_str());
+    if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
+    const char* why = "unreadable";
+    pic.b = f->decode(data.data(), data.size(), pic.pal, &why);
+    if (!pic.b) return zt_fail("%s: not a readable %s picture: %s", path.c_str(), f->title, why);
     pic.has_palette = f->palette;
     pic.palette_entries = f->palette ? 256 : 0;
     pic.format = f->title;

@@ -72,7 +72,7 @@ TEST(PictureFormats, EveryLoaderReadsFromTheLibrary) {
         ASSERT_EQ(f.save(dir.file(file).c_str(), b.b, pal.data()), 0) << f.ext;
         members.push_back({file, zep_test_read(dir.file(file))});
         uint8_t back[768] = {};
-        fmt_owned d(f.load(dir.file(file).c_str(), back));
+        fmt_owned d(f.load(dir.file(file).c_str(), back, nullptr));
         ASSERT_NE(d.b, nullptr) << f.ext;
         EXPECT_EQ(fmt_pixels(d.b), fmt_pixels(b.b)) << f.ext;
         if (f.palette) {
@@ -91,7 +91,7 @@ TEST(PictureFormats, EveryLoaderReadsFromTheLibrary) {
         const zep_picture_format& f = zep_picture_formats[i];
         std::string member = std::string("pic.") + f.ext;  // asked in lower case
         uint8_t back[768] = {};
-        fmt_owned d(f.load(member.c_str(), back));
+        fmt_owned d(f.load(member.c_str(), back, nullptr));
         ASSERT_NE(d.b, nullptr) << f.ext;
         EXPECT_EQ(fmt_pixels(d.b), fmt_pixels(b.b)) << f.ext;
         if (f.palette) {
@@ -111,7 +111,7 @@ TEST(PictureFormats, EveryLoaderReadsFromTheLibrary) {
     unlink(dir.file("zize.dat").c_str());
     EXPECT_EQ(wloadsprites(back, "sprite2.bin", slots, 0, 79), -1);
     for (size_t i = 0; i < zep_picture_format_count; i++)
-        EXPECT_EQ(zep_picture_formats[i].load("pic.pcx", back), nullptr) << zep_picture_formats[i].ext;
+        EXPECT_EQ(zep_picture_formats[i].load("pic.pcx", back, nullptr), nullptr) << zep_picture_formats[i].ext;
 }
 
 // Runs in the child; the fatal message goes to standard output (the text
