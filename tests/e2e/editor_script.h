@@ -7,39 +7,65 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/sprlayout.h"
 #include "tests/support/shots.h"
 
 namespace edscript {
 
 using bytes = std::vector<unsigned char>;
 
-// Centre of tool button k (column), r (row) of the shown bank.
-inline std::string tool(int number) {
-    int n = number % 30, k = n % 6, r = n / 6;
-    return "click " + std::to_string(140 + 15 * k) + " " + std::to_string(12 + 20 * r) + "\n";
+// A click at (x, y) with the given button.
+inline std::string click(int x, int y, const std::string& button = "left") {
+    return "click " + std::to_string(x) + " " + std::to_string(y) + " " + button + "\n";
 }
-inline std::string cell(int x, int y, int magn = 2) {  // a cell of the magnified grid
-    return "click " + std::to_string(2 + x * magn) + " " + std::to_string(2 + y * magn) + "\n";
+// A click in the middle of a rectangle or an area of the main screen.
+inline std::string click(rect r, const std::string& button = "left") { return click(midx(r), midy(r), button); }
+inline std::string click(hitarea a, const std::string& button = "left") { return click(a.r, button); }
+// Moves to the middle of an area and holds the button for n frames.
+inline std::string hold(hitarea a, const std::string& button, long frames) {
+    return "move " + std::to_string(midx(a.r)) + " " + std::to_string(midy(a.r)) + "\npress " + button +
+           "\nframes " + std::to_string(frames) + "\nrelease " + button + "\nframes 2\n";
 }
-inline std::string colour(int c) {  // a swatch of the palette grid, left button
-    return "click " + std::to_string(3 + 3 * (c % 32)) + " " + std::to_string(134 + 4 * (c / 32)) + "\n";
+
+// The button of tool number in the shown bank.
+inline std::string tool(int number) { return click(toolhit(toolcolumn(number), toolrow(number))); }
+// Screen point of cell (x, y) of the magnified grid, its top-left pixel.
+inline int cellx(int x, int magn = 2) { return GRID_X + x * magn; }
+inline int celly(int y, int magn = 2) { return GRID_Y + y * magn; }
+inline std::string cellat(int x, int y, int magn = 2) { return std::to_string(cellx(x, magn)) + " " + std::to_string(celly(y, magn)); }
+inline std::string cell(int x, int y, int magn = 2, const std::string& button = "left") {
+    return click(cellx(x, magn), celly(y, magn), button);
 }
-const std::string store = "click 171 124\n";
-const std::string fetch = "click 144 124\n";
-const std::string nextslot = "click 310 124\n";
+// A swatch of the palette grid.
+inline std::string colour(int c, const std::string& button = "left") {
+    return click(swatch(c % PALETTE_COLUMNS, c / PALETTE_COLUMNS), button);
+}
+// The view pixel of region column x and row y (counted from 1).
+inline std::string view(int x, int y, const std::string& button = "left") {
+    return click(VIEW_X - 1 + x, VIEW_Y - 1 + y, button);
+}
+inline std::string extrabox(int i, const std::string& button = "left") { return click(extraframe(i), button); }
+const std::string store = click(STORE_AREA);
+const std::string fetch = click(FETCH_AREA);
+const std::string nextslot = click(NEXT_AREA);
+const std::string swapcolours = click(SWAP_AREA);
+const std::string corner1 = click(CORNER1_AREA);
+const std::string corner2 = click(CORNER2_AREA);
+const std::string help = click(HELP_BUTTON_AREA);
+// The quit question's answers.
 const std::string ok = "click 100 104\n";
 const std::string cancel = "click 220 104\n";
-const std::string quit = tool(28) + ok;
+const std::string quit = tool(TOOL_QUIT) + ok;
 // Types into a number field after clearing what it shows.
-inline std::string field(int x, int y, const std::string& text) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\nkey delete\nkey delete\nkey delete\nkey delete\n" +
+inline std::string field(hitarea f, const std::string& text) {
+    return click(f) + "key delete\nkey delete\nkey delete\nkey delete\n" +
            "type " + text + "\nkey enter\n";
 }
-inline std::string slot(int n) { return field(298, 104, std::to_string(n)); }
-inline std::string width(const std::string& t) { return field(298, 88, t); }
+inline std::string slot(int n) { return field(SLOT_FIELD, std::to_string(n)); }
+inline std::string width(const std::string& t) { return field(WIDTH_FIELD, t); }
 // Load and save through the file selector by typing the name.
-inline std::string load(const std::string& name) { return tool(26) + "type " + name + "\nkey enter\n"; }
-inline std::string save(const std::string& name) { return tool(27) + "type " + name + "\nkey enter\n"; }
+inline std::string load(const std::string& name) { return tool(TOOL_LOAD) + "type " + name + "\nkey enter\n"; }
+inline std::string save(const std::string& name) { return tool(TOOL_SAVE) + "type " + name + "\nkey enter\n"; }
 
 // A configuration with the colour lock off, sound and backups on.
 inline void configure(const std::string& dir, bytes cfg = {0, 0, 1, 0, 1, 0}) {

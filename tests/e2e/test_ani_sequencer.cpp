@@ -17,8 +17,8 @@ std::string keepshot(const std::string& name) {
 }
 
 // Tool 29 shows bank 1 and, clicked again as tool 59, bank 0.
-const std::string bank = tool(29);
-const std::string loadani = tool(42), saveani = tool(43), sequencer = tool(44);
+const std::string bank = tool(TOOL_BANK);
+const std::string loadani = tool(TOOL_ANI_LOAD), saveani = tool(TOOL_ANI_SAVE), sequencer = tool(TOOL_ANIMATE);
 // The panel: field k's arrows at y 10 + 10k, the next-slot button, the
 // exit icon, Animate and Clear All.
 std::string arrow(bool up, int k) { return "click " + std::to_string(up ? 109 : 74) + " " + std::to_string(10 + 10 * k) + "\n"; }

@@ -34,7 +34,7 @@ TEST_F(EditorRun, QuitWithOkEndsTheProgramAndCancelKeepsItRunning) {
     auto r = run(quit);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.output.find("ZEP SPRITE EDITOR v5.0"), std::string::npos);
-    r = run(tool(28) + cancel + "frames 5\n");
+    r = run(tool(TOOL_QUIT) + cancel + "frames 5\n");
     EXPECT_EQ(r.status, 3) << "the editor should still be polling: " << r.errors;
     // Closing the window asks the same question.
     r = run("quit\nframes 2\n" + cancel + "frames 5\n");
@@ -44,12 +44,12 @@ TEST_F(EditorRun, QuitWithOkEndsTheProgramAndCancelKeepsItRunning) {
 }
 
 TEST_F(EditorRun, ColourControlsAndViewCornersShapeWhatIsStored) {
-    std::string s = cell(6, 10) +                        // colour 1
-                    "click 164 110\n" + cell(7, 10) +     // extra colour box 2
-                    "click 58 180\n" + "click 18 22 right\n" +  // swapped: the right button has 2
-                    "click 30 134 right\n" + "click 20 22 right\n" +  // palette colour 9 on the right
-                    "click 250 40 right\n" + store +      // bottom-right corner to (15,39)
-                    "click 250 73\n" + "click 240 10 right\n" + nextslot + store;  // top-left to (5,9)
+    std::string s = cell(6, 10) +                                 // colour 1
+                    extrabox(2) + cell(7, 10) +                   // extra colour box 2
+                    swapcolours + cell(8, 10, 2, "right") +       // swapped: the right button has 2
+                    colour(9, "right") + cell(9, 10, 2, "right") +  // palette colour 9 on the right
+                    view(15, 39, "right") + store +               // bottom-right corner to (15,39)
+                    corner1 + view(5, 9, "right") + nextslot + store;  // top-left to (5,9)
     sprite a = blank(15, 39), b = blank(11, 31);
     const uint8_t dots[] = {1, 2, 2, 9};
     for (int i = 0; i < 4; i++) {
@@ -94,11 +94,11 @@ TEST_F(EditorRun, DeleteAndInsertMoveTheSlots) {
         set expected;
     };
     const slotcase cases[] = {
-        {slot(5) + tool(19), {{4, one(4)}, {5, one(6)}, {1998, one(1999)}, {1999, one(2000)}}},
-        {slot(2000) + tool(19), {{4, one(4)}, {5, one(5)}, {6, one(6)}, {1999, one(1999)}}},
+        {slot(5) + tool(TOOL_DELETE_SLOT), {{4, one(4)}, {5, one(6)}, {1998, one(1999)}, {1999, one(2000)}}},
+        {slot(2000) + tool(TOOL_DELETE_SLOT), {{4, one(4)}, {5, one(5)}, {6, one(6)}, {1999, one(1999)}}},
         // Slot 2000 is taken: inserting does nothing.
-        {slot(5) + tool(20), in},
-        {slot(2000) + tool(19) + slot(5) + tool(20), {{4, one(4)}, {6, one(5)}, {7, one(6)}, {2000, one(1999)}}},
+        {slot(5) + tool(TOOL_INSERT_SLOT), in},
+        {slot(2000) + tool(TOOL_DELETE_SLOT) + slot(5) + tool(TOOL_INSERT_SLOT), {{4, one(4)}, {6, one(5)}, {7, one(6)}, {2000, one(1999)}}},
     };
     for (const slotcase& c : cases) {
         EXPECT_EQ(runandsave(load("in.spr") + c.script), spritefile(pal, c.expected)) << c.script;
@@ -113,9 +113,9 @@ TEST_F(EditorRun, NumberFieldsLimitWhatIsTyped) {
 
 TEST_F(EditorRun, NextSlotRepeatsWhileTheRightButtonIsHeld) {
     // A left click steps once; holding the right button runs up to 2000 and stays.
-    bytes out = runandsave(nextslot + store + "move 310 124\npress right\nframes 30000\nrelease right\nframes 2\n" + store);
+    bytes out = runandsave(nextslot + store + hold(NEXT_AREA, "right", 30000) + store);
     EXPECT_EQ(out, spritefile(pal, {{1, blank(64, 64)}, {2000, blank(64, 64)}}));
-    out = runandsave("move 310 124\npress right\nframes 40\nrelease right\nframes 2\n" + store);
+    out = runandsave(hold(NEXT_AREA, "right", 40) + store);
     ASSERT_GT(out.size(), 785u);
     int last = out[783] | out[784] << 8;
     EXPECT_GT(last, 3) << "the slot should advance on every pass";
@@ -123,7 +123,7 @@ TEST_F(EditorRun, NextSlotRepeatsWhileTheRightButtonIsHeld) {
 }
 
 TEST_F(EditorRun, UndoTakesBackTheStrokesSinceTheToolWasChosen) {
-    std::string s = cell(1, 1) + tool(0) + cell(2, 2) + cell(3, 3) + tool(25) + store;
+    std::string s = cell(1, 1) + tool(TOOL_PENCIL) + cell(2, 2) + cell(3, 3) + tool(TOOL_UNDO) + store;
     sprite exp = blank(64, 64);
     exp.pixels[1 * 64 + 1] = 1;  // drawn before the pencil was chosen again
     EXPECT_EQ(runandsave(s), spritefile(pal, {{0, exp}}));
@@ -148,14 +148,15 @@ TEST_F(EditorRun, AFailedSaveKeepsTheOldFileAndItsBackup) {
 
 TEST_F(EditorRun, PencilAndSprayPaintWhileTheButtonIsHeld) {
     // The pencil follows the pointer while the button stays down.
-    std::string pencil = "move 10 10\npress left\nframes 2\nmove 20 10\nframes 2\nmove 30 12\nframes 2\nrelease left\nframes 2\n";
+    std::string pencil = "move " + cellat(4, 4) + "\npress left\nframes 2\nmove " + cellat(9, 4) + "\nframes 2\nmove " +
+                         cellat(14, 5) + "\nframes 2\nrelease left\nframes 2\n";
     sprite exp = blank(64, 64);
     exp.pixels[4 * 64 + 4] = exp.pixels[4 * 64 + 9] = exp.pixels[5 * 64 + 14] = 1;
     EXPECT_EQ(runandsave(pencil + store), spritefile(pal, {{0, exp}}));
 
     // The spray keeps adding dots around the cell, paced by the display.
     auto sprayed = [&](int frames) {
-        bytes out = runandsave(tool(10) + "move 42 42\npress left\nframes " + std::to_string(frames) +
+        bytes out = runandsave(tool(TOOL_SPRAY) + "move " + cellat(20, 20) + "\npress left\nframes " + std::to_string(frames) +
                                "\nrelease left\nframes 2\n" + store);
         int dots = 0, outside = 0;
         for (int y = 0; y < 64; y++)

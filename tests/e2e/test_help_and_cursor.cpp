@@ -16,8 +16,7 @@ std::string keepshot(const std::string& name) {
     return "shot " + std::string(ZEP_BUILD_DIR) + "/shots/" + name + "\n";
 }
 
-const std::string help = "click 310 74\n";
-const std::string bank = tool(29);
+const std::string bank = tool(TOOL_BANK);
 
 class HelpCursorRun : public editor_dir_test {
 protected:
@@ -31,12 +30,12 @@ protected:
 TEST_F(HelpCursorRun, HelpShowsPagesAndLeavesTheEditAreaAlone) {
     // With the pencil current: a topic from a tool button, the index, the
     // grid's own topic, and a right click on the grid that only ends help.
-    const std::string s = colour(5) + "click 30 134 right\n" + help + "click 140 12\nframes 2\n" + keepshot("help_topic.png") + "key x\nframes 3\n" +
+    const std::string s = colour(5) + colour(9, "right") + help + tool(TOOL_PENCIL) + "frames 2\n" + keepshot("help_topic.png") + "key x\nframes 3\n" +
                           help + help + "frames 2\n" + keepshot("help_index.png") + "click 60 100 right\nframes 2\n" + help +
                           cell(10, 10) + "frames 2\n" + keepshot("help_grid_topic.png") + "key x\nframes 3\n" + help +
                           
                           // Still held when help has ended, and moved.
-                          "move 22 22\npress right\nframes 2\nmove 23 23\nframes 2\nrelease right\nframes 3\n" + store + save("out.spr") + quit;
+                          "move " + cellat(10, 10) + "\npress right\nframes 2\nmove 23 23\nframes 2\nrelease right\nframes 3\n" + store + save("out.spr") + quit;
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, {64, 64, bytes(64 * 64, 0)}}}));
@@ -45,7 +44,7 @@ TEST_F(HelpCursorRun, HelpShowsPagesAndLeavesTheEditAreaAlone) {
 TEST_F(HelpCursorRun, TheCursorSourceOfTwoSpritesOfColourOne) {
     const sprite one{16, 16, bytes(256, 1)};
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, one}}));
-    auto r = run(load("in.spr") + bank + tool(37) + "frames 2\n" + keepshot("cursor_panel.png") + "type s\nframes 2\n" +
+    auto r = run(load("in.spr") + bank + tool(TOOL_CURSOR) + "frames 2\n" + keepshot("cursor_panel.png") + "type s\nframes 2\n" +
                  "type cursor.c\nkey enter\nframes 2\n" + bank + quit);
     ASSERT_EQ(r.status, 0) << r.errors;
     const std::string zeros = "        0,0,0,0,0,0,0,0,\n";
@@ -59,7 +58,7 @@ TEST_F(HelpCursorRun, TheCursorDesignerRefusesSpritesOfAnotherSize) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, small}}));
     // The shot is taken at the first poll after the release: the wait for
     // the buttons while the message shows.
-    auto r = run(load("in.spr") + bank + "move 155 32\npress left\nframes 2\nrelease left\n" + keepshot("cursor_not16.png") +
+    auto r = run(load("in.spr") + bank + "move " + std::to_string(midx(toolhit(1, 1).r)) + " " + std::to_string(midy(toolhit(1, 1).r)) + "\npress left\nframes 2\nrelease left\n" + keepshot("cursor_not16.png") +
                  "wait 2500\ntype s\nframes 2\n" + bank + quit);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.file("cursor.c")));

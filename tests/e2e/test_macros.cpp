@@ -22,13 +22,13 @@ TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     // The recording loads in.spr by clicking its row in the file selector
     // (after the drives and ".."), so the replay drives the selector too.
     const int row = int(dos_drives().size()) + 1;
-    const std::string pick = tool(26) + "click 100 " + std::to_string(10 + 45 + 7 * row) + "\n";
+    const std::string pick = tool(TOOL_LOAD) + "click 100 " + std::to_string(10 + 45 + 7 * row) + "\n";
     // Tool buttons 48-52 are on the second bank; 29 and 59 switch banks.
-    const std::string edits = tool(59) + pick + tool(0) + colour(5) + cell(3, 3) + cell(10, 10) + colour(40) +
+    const std::string edits = tool(TOOL_BANK_BACK) + pick + tool(TOOL_PENCIL) + colour(5) + cell(3, 3) + cell(10, 10) + colour(40) +
                               cell(20, 5) + store + nextslot + colour(7) + cell(1, 1) + cell(63, 63) + store +
-                              tool(29);
-    auto r = zep_test_run_editor(rec.path, tool(29) + tool(48) + edits + tool(49) + tool(52) +
-                                                   "type m.smc\nkey enter\n" + tool(59) + save("a.spr") + quit,
+                              tool(TOOL_BANK);
+    auto r = zep_test_run_editor(rec.path, tool(TOOL_BANK) + tool(TOOL_MACRO_START) + edits + tool(TOOL_MACRO_STOP) + tool(TOOL_MACRO_SAVE) +
+                                                   "type m.smc\nkey enter\n" + tool(TOOL_BANK_BACK) + save("a.spr") + quit,
                                  false);
     ASSERT_EQ(r.status, 0) << r.errors;
     const bytes macro = zep_test_read(rec.file("m.smc"));
@@ -39,8 +39,8 @@ TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     const bytes recorded = zep_test_read(rec.file("a.spr"));
 
     zep_test_write(play.file("m.smc"), macro);
-    r = zep_test_run_editor(play.path, tool(29) + tool(51) + "type m.smc\nkey enter\n" + tool(50) +
-                                           "wait 20000\n" + tool(59) + save("b.spr") + quit,
+    r = zep_test_run_editor(play.path, tool(TOOL_BANK) + tool(TOOL_MACRO_LOAD) + "type m.smc\nkey enter\n" + tool(TOOL_MACRO_PLAY) +
+                                           "wait 20000\n" + tool(TOOL_BANK_BACK) + save("b.spr") + quit,
                             false);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(zep_test_read(play.file("sprmacro.tmp")), macro);

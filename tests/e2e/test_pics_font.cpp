@@ -11,7 +11,7 @@ namespace {
 
 using namespace pics;
 
-const std::string tofont = bankswitch + tool(53) + ok + choose("out.wfn") + bankswitch;
+const std::string tofont = bankswitch + tool(TOOL_FONT) + ok + choose("out.wfn") + bankswitch;
 
 class FontRun : public editor_dir_test {
 protected:

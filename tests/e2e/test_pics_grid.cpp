@@ -27,7 +27,7 @@ TEST(GridGrab, ASheetOf16x16SpritesFillsSlots1To240) {
     // Load the sheet, place it, close the menus; slot 1; the grid grab in
     // the other tool bank: look at the grid, then grab.
     const std::string s = loadpic(BLK, "sheet.blk") + "click 160 100 right\nframes 2\n" + cancelrow + nextslot +
-                          bankswitch + tool(38) + "frames 2\nshot " + shots + "/grid_dialog.png\n" +
+                          bankswitch + tool(TOOL_GRID_GRAB) + "frames 2\nshot " + shots + "/grid_dialog.png\n" +
                           "click 75 162\nframes 2\nshot " + shots + "/grid_view.png\nclick 160 100\nframes 2\n" +
                           "click 160 162\nframes 2\nshot " + shots + "/grid_after_grab.png\nclick 245 162\n" +
                           "frames 2\n" + bankswitch + save("out.spr") + quit;

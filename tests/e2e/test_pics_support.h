@@ -20,8 +20,8 @@ using namespace edscript;
 // Row k of the picture, load and save menus (CANCEL is row 6).
 inline std::string row(int k) { return "click 60 " + std::to_string(11 + 15 * k) + "\n"; }
 const std::string cancelrow = row(6);
-const std::string picmenu = tool(22);
-const std::string bankswitch = tool(29);
+const std::string picmenu = tool(TOOL_PICTURES);
+const std::string bankswitch = tool(TOOL_BANK);
 inline std::string choose(const std::string& name) { return "type " + name + "\nkey enter\n"; }
 // Load PIC or Save PIC with the format in row k of the load or save menu.
 inline std::string loadpic(int k, const std::string& name) { return picmenu + row(0) + row(k) + choose(name); }

@@ -15,7 +15,7 @@ using namespace pics;
 
 uint8_t picture(int x, int y) { return uint8_t((x / 5 + y / 3) % 120 + 100); }
 
-const std::string textmenu = tool(21);
+const std::string textmenu = tool(TOOL_TEXT);
 const std::string loadfont = "click 160 95\n", typetext = "click 160 125\n", exitmenu = "click 160 140\n";
 
 // A font whose A, B and C are small checkered boxes of different widths.

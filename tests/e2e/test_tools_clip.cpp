@@ -10,11 +10,9 @@ using namespace pics;
 
 uint8_t picture(int x, int y) { return uint8_t((x * 7 + y * 13) % 251 + 1); }
 
-std::string at(int x, int y) { return std::to_string(2 + 2 * x) + " " + std::to_string(2 + 2 * y); }
-std::string gridclick(int x, int y) { return "click " + at(x, y) + "\n"; }
-std::string pageclick(int x, int y, const char* b = "left") {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + " " + b + "\n";
-}
+std::string at(int x, int y) { return cellat(x, y); }
+std::string gridclick(int x, int y) { return cell(x, y); }
+std::string pageclick(int x, int y, const char* b = "left") { return click(x, y, b); }
 
 class Clipboard : public editor_dir_test {
 protected:
@@ -28,11 +26,11 @@ TEST_F(Clipboard, GrabsFromALoadedPictureAndStampsBackOntoThePage) {
     const std::string s =
         loadpic(BLK, "pic.blk") + "click 160 100 right\nframes 2\n" + cancelrow + bankswitch +
         // Into the edit area: (100, 50)-(130, 70); stored in slot 0.
-        tool(34) + pageclick(100, 50) + "move 130 70\nframes 3\n" + pageclick(130, 70) + store +
+        tool(TOOL_GRAB) + pageclick(100, 50) + "move 130 70\nframes 3\n" + pageclick(130, 70) + store +
         // Into slot 1 whatever its size: (10, 20)-(20, 25).
-        nextslot + tool(40) + pageclick(10, 20) + "move 20 25\nframes 3\n" + pageclick(20, 25) +
+        nextslot + tool(TOOL_GRAB_SLOT) + pageclick(10, 20) + "move 20 25\nframes 3\n" + pageclick(20, 25) +
         // The edit area stamped at (200, 100), then put back at the last grab.
-        tool(35) + pageclick(200, 100) + pageclick(0, 0, "right") + tool(41) +
+        tool(TOOL_PUT) + pageclick(200, 100) + pageclick(0, 0, "right") + tool(TOOL_PUT_BACK) +
         "shot " + shotdir() + "/tools_after_grab.png\n" +
         // Back to the first bank, where the picture menu and the file commands are.
         bankswitch + picmenu + savepic(BLK, "page.blk") + cancelrow;
@@ -66,8 +64,8 @@ TEST_F(Clipboard, GrabsFromALoadedPictureAndStampsBackOntoThePage) {
 TEST_F(Clipboard, CutAndPasteCopyARectangleWithColourZeroClear) {
     const std::string dots = colour(5) + gridclick(2, 2) + gridclick(3, 3) + colour(9) + gridclick(4, 2);
     // Cut (2, 2)-(4, 3), then paste it holding its bottom-right cell at (20, 21).
-    const std::string s = dots + tool(14) + "move " + at(2, 2) + "\npress left\nframes 2\nmove " + at(4, 3) +
-                          "\nframes 2\nrelease left\nframes 2\n" + tool(15) + gridclick(20, 21) + store;
+    const std::string s = dots + tool(TOOL_CUT) + "move " + at(2, 2) + "\npress left\nframes 2\nmove " + at(4, 3) +
+                          "\nframes 2\nrelease left\nframes 2\n" + tool(TOOL_PASTE) + gridclick(20, 21) + store;
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;
     bytes px(4096, 0);

@@ -16,9 +16,6 @@ std::string shotfile(const std::string& name) {
     std::filesystem::create_directories(d);
     return d + "/" + name;
 }
-std::string click(int x, int y, const char* b = "left") {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + " " + b + "\n";
-}
 
 class ColourRun : public editor_dir_test {
 protected:
@@ -54,7 +51,7 @@ TEST_F(ColourRun, TheSprayOptionsChangeWhereTheDotsLand) {
     for (int i = 0; i < 6; i++) s += click(140, 100);  // stops at 2
     s += click(180, 128);                               // delay 1
     s += click(160, 148);                               // OK
-    s += "move 42 42\npress left\nframes 60\nrelease left\nframes 2\n" + store + save("out.spr");
+    s += "move " + cellat(20, 20) + "\npress left\nframes 60\nrelease left\nframes 2\n" + store + save("out.spr");
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;
     const bytes f = zep_test_read(dir.file("out.spr"));

@@ -17,15 +17,13 @@ using namespace edscript;
 using namespace drawref;
 
 // Screen point of grid cell (x, y) at the start-up magnification of 2.
-std::string at(int x, int y) { return std::to_string(2 + 2 * x) + " " + std::to_string(2 + 2 * y); }
+std::string at(int x, int y) { return cellat(x, y); }
 std::string drag(int x1, int y1, int x2, int y2, const char* button = "left") {
     return "move " + at(x1, y1) + "\npress " + button + "\nframes 2\nmove " + at((x1 + x2) / 2, (y1 + y2) / 2) +
            "\nframes 2\nmove " + at(x2, y2) + "\nframes 2\nrelease " + button + "\nframes 2\n";
 }
-std::string gridclick(int x, int y, const char* button = "left") { return "click " + at(x, y) + " " + button + "\n"; }
-std::string rightcolour(int c) {
-    return "click " + std::to_string(3 + 3 * (c % 32)) + " " + std::to_string(134 + 4 * (c / 32)) + " right\n";
-}
+std::string gridclick(int x, int y, const char* button = "left") { return cell(x, y, 2, button); }
+std::string rightcolour(int c) { return colour(c, "right"); }
 std::string shotfile(const std::string& name) {
     std::string d = std::string(ZEP_BUILD_DIR) + "/shots";
     std::filesystem::create_directories(d);
@@ -81,7 +79,7 @@ TEST_F(Drawing, TheFilledPolygonIsClosedAndFilled) {
     // The area is the toolkit's scan polygon of the vertices, on top of the
     // edges committed while they were clicked.
     const int v[][2] = {{5, 5}, {50, 10}, {30, 45}, {8, 30}};
-    std::string s = colour(6) + tool(9) + drag(5, 5, 5, 5);
+    std::string s = colour(6) + tool(TOOL_FILLED_POLYGON) + drag(5, 5, 5, 5);
     cellset expected;
     for (int i = 1; i < 4; i++) {
         s += gridclick(v[i][0], v[i][1]);
@@ -109,27 +107,27 @@ TEST_F(Drawing, TheFilledPolygonIsClosedAndFilled) {
 
 TEST_F(Drawing, FillReplaceAndPick) {
     // A box outline filled from inside; the fill stops at the outline.
-    const bytes filled = drawn(colour(5) + tool(2) + drag(10, 10, 30, 30) + colour(7) + tool(11) + gridclick(20, 20));
+    const bytes filled = drawn(colour(5) + tool(TOOL_BOX) + drag(10, 10, 30, 30) + colour(7) + tool(TOOL_FILL) + gridclick(20, 20));
     EXPECT_EQ(filled, image([](int x, int y) -> uint8_t {
                   if (x < 10 || x > 30 || y < 10 || y > 30) return 0;
                   return x == 10 || x == 30 || y == 10 || y == 30 ? 5 : 7;
               }));
     // Colour 5 becomes colour 9 inside a rectangle dragged with the right button.
-    const bytes replaced = drawn(colour(5) + tool(3) + drag(3, 3, 20, 12) + rightcolour(5) + colour(9) + tool(12) +
+    const bytes replaced = drawn(colour(5) + tool(TOOL_FILLED_BOX) + drag(3, 3, 20, 12) + rightcolour(5) + colour(9) + tool(TOOL_REPLACE) +
                                  drag(40, 40, 10, 0, "right"));
     EXPECT_EQ(replaced, image([](int x, int y) -> uint8_t {
                   if (x < 3 || x > 20 || y < 3 || y > 12) return 0;
                   return x >= 10 ? 9 : 5;
               }));
     // The pick tool takes colour 5 from the sprite for the left button.
-    const bytes picked = drawn(colour(5) + gridclick(2, 2) + colour(9) + tool(13) + gridclick(2, 2) + tool(0) +
+    const bytes picked = drawn(colour(5) + gridclick(2, 2) + colour(9) + tool(TOOL_PICK) + gridclick(2, 2) + tool(TOOL_PENCIL) +
                                gridclick(3, 3));
     EXPECT_EQ(picked, image([](int x, int y) -> uint8_t { return (x == 2 && y == 2) || (x == 3 && y == 3) ? 5 : 0; }));
 }
 
 TEST_F(Drawing, TheRubberBandPreviewFollowsThePointer) {
     // A line, then an ellipse being dragged; the shot shows its preview.
-    const std::string s = colour(5) + tool(1) + drag(4, 4, 40, 20) + colour(12) + tool(6) + "move " + at(30, 40) +
+    const std::string s = colour(5) + tool(TOOL_LINE) + drag(4, 4, 40, 20) + colour(12) + tool(TOOL_ELLIPSE) + "move " + at(30, 40) +
                           "\npress left\nframes 2\nmove " + at(50, 50) + "\nframes 2\nshot " +
                           shotfile("tools_rubberband.png") + "\nrelease left\nframes 2\n";
     const bytes out = drawn(s);

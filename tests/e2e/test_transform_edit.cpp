@@ -13,7 +13,7 @@ namespace {
 
 using namespace edscript;
 
-const std::string bankswitch = tool(29);
+const std::string bankswitch = tool(TOOL_BANK);
 
 std::string keepshot(const std::string& name) {
     std::filesystem::create_directories(std::string(ZEP_BUILD_DIR) + "/shots");
@@ -47,8 +47,8 @@ TEST_F(TransformRun, MirrorAndQuarterTurnMoveThePixels) {
     // Dots at (0,0), (3,1) in colour 5 and (10,0) in colour 7; mirrored
     // left to right into slot 0, then turned a quarter anticlockwise into
     // slot 1.
-    const std::string s = colour(5) + cell(0, 0) + cell(3, 1) + colour(7) + cell(10, 0) + tool(16) + store +
-                          nextslot + bankswitch + tool(30) + store + bankswitch;
+    const std::string s = colour(5) + cell(0, 0) + cell(3, 1) + colour(7) + cell(10, 0) + tool(TOOL_FLIP_X) + store +
+                          nextslot + bankswitch + tool(TOOL_QUARTER_TURN) + store + bankswitch;
     runandsave(s);
     sprite a = blank(64, 64), b = blank(64, 64);
     dot(a, 63, 0, 5), dot(a, 60, 1, 5), dot(a, 53, 0, 7);
@@ -62,8 +62,8 @@ TEST_F(TransformRun, TrimThenShrinkCropTheCurrentSprite) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, in}}));
     // Trim, shrink, then store the edit area into slot 1: it holds the
     // cropped sprite with its displayed region.
-    runandsave(load("in.spr") + bankswitch + tool(46) + ok + "frames 2\n" + keepshot("transform_trimmed.png") +
-               tool(45) + ok + bankswitch + nextslot + store);
+    runandsave(load("in.spr") + bankswitch + tool(TOOL_TRIM) + ok + "frames 2\n" + keepshot("transform_trimmed.png") +
+               tool(TOOL_SHRINK) + ok + bankswitch + nextslot + store);
     sprite out = blank(5, 5);
     dot(out, 0, 0, 4), dot(out, 4, 4, 6);
     EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, out}, {1, out}}));
@@ -79,7 +79,7 @@ sprite barsprite() {
 
 TEST_F(TransformRun, MultipleFramesFillFiveToEight) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, barsprite()}}));
-    std::string s = load("in.spr") + fetch + bankswitch + tool(31) + "frames 2\n" + keepshot("rotate_menu.png");
+    std::string s = load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + "frames 2\n" + keepshot("rotate_menu.png");
     for (int i = 0; i < 4; i++) s += "click 188 95\n";  // Start 1 -> 5
     s += "click 134 125\nclick 134 125\n";             // End 10 -> 8
     s += "frames 2\n" + keepshot("rotate_menu_5_8.png") + "click 160 145\nframes 2\n" + bankswitch;
@@ -112,7 +112,7 @@ TEST_F(TransformRun, MultipleFramesFillFiveToEight) {
 TEST_F(TransformRun, OneFrameStoresTheTurnedSpriteInTheCurrentSlot) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, barsprite()}}));
     // One Frame; a poll on the angle display snaps to 90 degrees; DONE.
-    const std::string s = load("in.spr") + fetch + bankswitch + tool(31) + "click 160 55\nframes 2\n" +
+    const std::string s = load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + "click 160 55\nframes 2\n" +
                           "move 20 5\npress left\nrelease left\nframes 2\n" + keepshot("rotate_one_frame.png") +
                           "click 70 5\nframes 2\n" + bankswitch;
     runandsave(s);
@@ -148,7 +148,7 @@ TEST_F(TransformRun, OneFrameQuitLeavesTheSlotAlone) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, s}}));
     const std::string shot = std::string(ZEP_BUILD_DIR) + "/shots/rotate_turned.png";
     std::filesystem::remove(shot);
-    runandsave(load("in.spr") + fetch + bankswitch + tool(31) + "click 160 55\nframes 2\n" +
+    runandsave(load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + "click 160 55\nframes 2\n" +
                "move 49 5\npress right\nframes 40\nrelease right\nframes 2\n" + keepshot("rotate_turned.png") +
                "click 110 5\nframes 2\n" + bankswitch);
     EXPECT_TRUE(std::filesystem::exists(shot));
@@ -161,10 +161,10 @@ TEST_F(TransformRun, CopySpritesRefusesAnOverlapAndCopiesARun) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, in));
     // With the first settings (0 to 0 onto 0) Copy is refused; then the
     // source end goes to 2 and the destination to 10.
-    std::string s = load("in.spr") + bankswitch + tool(36) + "click 117 137\n" + tool(36) +
+    std::string s = load("in.spr") + bankswitch + tool(TOOL_COPY) + "click 117 137\n" + tool(TOOL_COPY) +
                     "click 202 86\nclick 202 86\n";
     for (int i = 0; i < 10; i++) s += "click 159 118\n";
-    s += "frames 2\n" + keepshot("copy_sprites.png") + "click 117 137\n" + tool(30) + bankswitch;
+    s += "frames 2\n" + keepshot("copy_sprites.png") + "click 117 137\n" + tool(TOOL_QUARTER_TURN) + bankswitch;
     runandsave(s);
     set out = in;
     for (int n = 0; n < 3; n++) out.push_back({10 + n, in[size_t(n)].second});
