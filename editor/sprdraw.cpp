@@ -342,13 +342,28 @@ void filler() {
     mon();
 }
 
+// The pencil's last cell and the poll it was drawn at: while the button
+// stays down, the main loop calls the pencil on every poll, and each new
+// cell is joined to the last by a line, so a stroke has no gaps however
+// fast the pointer moves.  Any poll between two calls (the button let go,
+// the pointer elsewhere) starts a new stroke.
+static int16_t pencil_a = 0, pencil_b = 0;
+static uint32_t pencil_poll = 0;
+
 void pencildot() {
     moff();
     int16_t a = int16_t(px / mag), b = int16_t(py / mag);
     if (a < 0) a = 0;
     if (b < 0) b = 0;
     wsetcolor(drawc);
-    plotbig(a, b, PLOT_DRAW);
+    const bool continued = pencil_poll != 0 && readmouse_count == pencil_poll + 1;
+    if (continued && (a != pencil_a || b != pencil_b))
+        bline(pencil_a, pencil_b, a, b, PLOT_DRAW);
+    else
+        plotbig(a, b, PLOT_DRAW);
+    pencil_a = a;
+    pencil_b = b;
+    pencil_poll = readmouse_count;
     mon();
 }
 

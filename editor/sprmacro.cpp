@@ -86,7 +86,10 @@ static void endreplay() {
     closemacro();
 }
 
+uint32_t readmouse_count = 0;
+
 void readmouse() {
+    readmouse_count++;
     if (macrostate != 2) {
         zep_poll();
         live_event();

@@ -28,6 +28,9 @@ constexpr int16_t MACRO_REPEAT_MAX = 2001;
 // One poll: fills px, py, pbut from the live mouse record, or from the next
 // macro record while replaying; while recording, the poll is also written.
 void readmouse();
+// The polls made so far: tells two consecutive polls from two with others
+// between them.
+extern uint32_t readmouse_count;
 // Appends one record (x, y, buttons) to macrofile; lastb = buttons.
 void addmacrobuffer(int16_t x, int16_t y, int16_t buttons);
 

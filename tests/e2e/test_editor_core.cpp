@@ -147,11 +147,16 @@ TEST_F(EditorRun, AFailedSaveKeepsTheOldFileAndItsBackup) {
 }
 
 TEST_F(EditorRun, PencilAndSprayPaintWhileTheButtonIsHeld) {
-    // The pencil follows the pointer while the button stays down.
+    // The pencil follows the pointer while the button stays down, each new
+    // cell joined to the last by a line: (4,4) to (9,4) to (14,5), jumps of
+    // five cells between two polls, leave no gap.  After the release a new
+    // press starts a new stroke: (20,20) is not joined to (14,5).
     std::string pencil = "move " + cellat(4, 4) + "\npress left\nframes 2\nmove " + cellat(9, 4) + "\nframes 2\nmove " +
-                         cellat(14, 5) + "\nframes 2\nrelease left\nframes 2\n";
+                         cellat(14, 5) + "\nframes 2\nrelease left\nframes 2\n" + cell(20, 20);
     sprite exp = blank(64, 64);
-    exp.pixels[4 * 64 + 4] = exp.pixels[4 * 64 + 9] = exp.pixels[5 * 64 + 14] = 1;
+    for (int x = 4; x <= 11; x++) exp.pixels[4 * 64 + x] = 1;
+    for (int x = 12; x <= 14; x++) exp.pixels[5 * 64 + x] = 1;
+    exp.pixels[20 * 64 + 20] = 1;
     EXPECT_EQ(runandsave(pencil + store), spritefile(pal, {{0, exp}}));
 
     // The spray keeps adding dots around the cell, paced by the display.

@@ -24,8 +24,12 @@ TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     const int row = int(dos_drives().size()) + 1;
     const std::string pick = tool(TOOL_LOAD) + "click 100 " + std::to_string(10 + 45 + 7 * row) + "\n";
     // Tool buttons 48-52 are on the second bank; 29 and 59 switch banks.
+    // A quick pencil stroke from cell (30,30) to (36,33): its line is
+    // recorded poll by poll and replays the same.
+    const std::string drag = "move " + cellat(30, 30) + "\npress left\nframes 1\nmove " + cellat(36, 33) +
+                             "\nframes 1\nrelease left\nframes 2\n";
     const std::string edits = tool(TOOL_BANK_BACK) + pick + tool(TOOL_PENCIL) + colour(5) + cell(3, 3) + cell(10, 10) + colour(40) +
-                              cell(20, 5) + store + nextslot + colour(7) + cell(1, 1) + cell(63, 63) + store +
+                              cell(20, 5) + drag + store + nextslot + colour(7) + cell(1, 1) + cell(63, 63) + store +
                               tool(TOOL_BANK);
     auto r = zep_test_run_editor(rec.path, tool(TOOL_BANK) + tool(TOOL_MACRO_START) + edits + tool(TOOL_MACRO_STOP) + tool(TOOL_MACRO_SAVE) +
                                                    "type m.smc\nkey enter\n" + tool(TOOL_BANK_BACK) + save("a.spr") + quit,
@@ -54,6 +58,8 @@ TEST(EditorMacro, ReplayInAnotherRunGivesTheSameSpriteFile) {
     s0.pixels[3 * 64 + 3] = 5;
     s0.pixels[10 * 64 + 10] = 5;
     s0.pixels[5 * 64 + 20] = 40;
+    for (auto [x, y] : {std::pair{30, 30}, {31, 31}, {32, 31}, {33, 32}, {34, 32}, {35, 33}, {36, 33}})
+        s0.pixels[size_t(y) * 64 + size_t(x)] = 40;
     s1 = s0;
     s1.pixels[1 * 64 + 1] = 7;
     s1.pixels[63 * 64 + 63] = 7;
