@@ -27,8 +27,9 @@ static bool handler_installed = false;
 static uint16_t shape[32];
 static int16_t hot_x = 0, hot_y = 0;
 static int16_t bound_x1 = 0, bound_y1 = 0, bound_x2 = 319, bound_y2 = 199;
-// Buttons pressed in the record that no read has reported yet, and the
-// events held back behind the release of one of them, oldest first.
+// Buttons whose state changed in the record since the last read, and the
+// events held back because they would change one of them again, oldest
+// first.
 static int16_t unseen = 0;
 static std::deque<mouse_rec> held;
 static constexpr size_t HELD_MAX = 256;
@@ -63,14 +64,14 @@ void mouse_host_event(int32_t buttons, int32_t x, int32_t y) {
 }
 
 static void apply(const mouse_rec& next) {
-    unseen = int16_t(unseen | (next.but & ~mouse.but));
+    unseen = int16_t(unseen | (next.but ^ mouse.but));
     mouse = next;
 }
 
 void mouseevent(int16_t buttons, int16_t x, int16_t y) {
     // One event replaces all three fields together.
     const mouse_rec next = {int16_t(buttons & 0x0F), x, y};
-    if (held.empty() && !(unseen & ~next.but)) {
+    if (held.empty() && !(unseen & (next.but ^ mouse.but))) {
         apply(next);
         return;
     }
@@ -94,7 +95,7 @@ mouse_rec mouse_read() {
 }
 
 void mouse_release_held() {
-    while (!held.empty() && !(unseen & ~held.front().but)) {
+    while (!held.empty() && !(unseen & (held.front().but ^ mouse.but))) {
         apply(held.front());
         held.pop_front();
     }

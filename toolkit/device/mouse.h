@@ -22,10 +22,12 @@ void msetspeed(int16_t horizontal, int16_t vertical);
 void msetthreshhold(int16_t threshold);
 void msetintr();
 // Event handler: called once per pointer or button event, coordinates in
-// screen pixels; replaces the three fields together.  A press is latched:
-// the event that would release a button whose press no one has read yet
-// waits, with every event behind it, until a read has taken place, so a tap
-// whose press and release arrive together is still seen as a press.
+// screen pixels; replaces the three fields together.  A change of a button
+// is latched: the event that would change a button again before anyone read
+// its last change (the release of an unread press, the next press of an
+// unread release) waits, with every event behind it, until a read has taken
+// place, so a tap whose press and release arrive together is still seen as
+// a press, and a double click as two.
 void mouseevent(int16_t buttons, int16_t x, int16_t y);
 
 // Reads the live record.  Every place that acts on the buttons reads them

@@ -76,6 +76,8 @@ TEST(Mouse, APressIsReadBeforeItsReleaseHoweverQuicklyItFollows) {
         {"right tap during a held left", "move 7 8\npress left\npress right\nrelease right\n", 4, {3, 7, 8},
          {1, 7, 8}},
         {"a press read while held", "press left\nmove 5 6\n", 2, {1, 5, 6}, {1, 5, 6}},
+        {"double tap: the release between is read too", "move 3 4\npress left\nrelease left\npress left\n", 4,
+         {1, 3, 4}, {0, 3, 4}},
     };
     for (const tap_case& c : cases) {
         vga256();
