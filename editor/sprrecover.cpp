@@ -1,6 +1,8 @@
 // Keeping unsaved work through crashes, signals and closed windows.
 #include "editor/sprrecover.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +16,12 @@
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
+#include "editor/sprslots.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
+#include "toolkit/formats/bytes.h"
 #include "toolkit/formats/loadspr.h"
+#include "toolkit/formats/wsave.h"
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 
@@ -73,30 +78,173 @@ static uint64_t session_hash() {
     return f.h;
 }
 
-static bool make_dirs(const std::string& dir) {
+static constexpr const char* RECOVERY_NAME = "recovery.spr";
+static constexpr const char* SESSION_NAME = "recovery.session";
+
+// Makes each missing directory of the path with mode 0700.
+static bool make_dirs(const std::string& dir, std::string& why) {
     for (size_t at = 1; at <= dir.size(); at++) {
         if (at != dir.size() && dir[at] != '/') continue;
         std::string part = dir.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = "cannot make " + part + ": " + strerror(errno);
+            return false;
+        }
     }
     return true;
 }
 
-std::string recover_path() {
-    std::string base;
-    if (const char* x = getenv("XDG_STATE_HOME"); x && *x == '/') {
-        base = x;
-    } else if (const char* home = getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.local/state";
-    } else {
-        base = "/tmp";
+// Where the directory would be, from the environment; "" when neither
+// variable gives an absolute path.
+static std::string state_dir_name() {
+    if (const char* x = getenv("XDG_STATE_HOME"); x && *x == '/') return std::string(x) + "/zepsprite";
+    if (const char* home = getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/state/zepsprite";
+    return "";
+}
+
+// Opens the directory itself (never through a link) and checks on the
+// descriptor that it is the user's own and writable by no one else.
+static int open_state_dir(const std::string& dir, std::string& why) {
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        why = dir + (errno == ELOOP || errno == ENOTDIR ? ": not a directory (a link or a file)" : ": " + std::string(strerror(errno)));
+        return -1;
     }
-    return base + "/zepsprite/recovery.spr";
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        why = dir + ": not a directory";
+    } else if (st.st_uid != geteuid()) {
+        why = dir + ": belongs to another user";
+    } else if (st.st_mode & 022) {
+        why = dir + ": others may write in it";
+    } else {
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+std::string recovery_dir(std::string& why, bool create) {
+    const std::string dir = state_dir_name();
+    if (dir.empty()) {
+        why = "neither XDG_STATE_HOME nor HOME names a directory";
+        return "";
+    }
+    struct stat st;
+    if (!create && lstat(dir.c_str(), &st) != 0 && errno == ENOENT) return dir;
+    if (create && !make_dirs(dir, why)) return "";
+    int fd = open_state_dir(dir, why);
+    if (fd < 0) return "";
+    close(fd);
+    return dir;
+}
+
+std::string recover_path() {
+    std::string why, dir = recovery_dir(why, false);
+    return dir.empty() ? "" : dir + "/" + RECOVERY_NAME;
+}
+
+// The directory, checked, as a descriptor for the *at calls.
+static int recovery_dir_fd(std::string& why, bool create) {
+    const std::string dir = recovery_dir(why, create);
+    return dir.empty() ? -1 : open_state_dir(dir, why);
+}
+
+std::string write_recovery_file(const char* name, const void* bytes, size_t size) {
+    const uint8_t* data = static_cast<const uint8_t*>(bytes);
+    std::string why;
+    const int dfd = recovery_dir_fd(why, true);
+    if (dfd < 0) return why;
+    // Leftovers of a write that was cut short go first.
+    if (DIR* d = fdopendir(dup(dfd))) {
+        while (dirent* e = readdir(d))
+            if (zep_savefile_is_temporary(name, e->d_name)) unlinkat(dfd, e->d_name, 0);
+        closedir(d);
+    }
+    // A fresh name that nothing can have been planted at: O_EXCL refuses
+    // an existing entry and O_NOFOLLOW a link.
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tmp;
+    int fd = -1;
+    uint64_t seed = zep_now_us() ^ (uint64_t(getpid()) << 32) ^ uint64_t(uintptr_t(&tmp));
+    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+        tmp = std::string(name) + ".tmp-";
+        for (int i = 0; i < 6; i++) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            tmp += letters[(seed >> 33) % 62];
+        }
+        fd = openat(dfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        why = std::string("cannot create a file in the state directory: ") + strerror(errno);
+        close(dfd);
+        return why;
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t w = write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            why = strerror(w == 0 ? ENOSPC : errno);
+            break;
+        }
+        done += size_t(w);
+    }
+    if (why.empty() && fsync(fd) != 0) why = strerror(errno);
+    if (close(fd) != 0 && why.empty()) why = strerror(errno);
+    // rename replaces whatever entry recovery.spr is, a link included,
+    // without following it.
+    if (why.empty() && renameat(dfd, tmp.c_str(), dfd, name) != 0) why = strerror(errno);
+    if (!why.empty()) unlinkat(dfd, tmp.c_str(), 0);
+    else fsync(dfd);
+    close(dfd);
+    return why;
+}
+
+bool read_recovery_file(const char* name, std::string& data) {
+    data.clear();
+    std::string why;
+    const int dfd = recovery_dir_fd(why, false);
+    if (dfd < 0) return false;
+    int fd = openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    close(dfd);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+              uint64_t(st.st_size) <= ZEP_MAX_FILE_BYTES;
+    if (ok) {
+        data.resize(size_t(st.st_size));
+        size_t done = 0;
+        while (ok && done < data.size()) {
+            ssize_t r = read(fd, &data[done], data.size() - done);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) ok = false;
+            else done += size_t(r);
+        }
+    }
+    close(fd);
+    if (!ok) data.clear();
+    return ok;
+}
+
+static void remove_recovery_files() {
+    std::string why;
+    const int dfd = recovery_dir_fd(why, false);
+    if (dfd < 0) return;
+    unlinkat(dfd, RECOVERY_NAME, 0);
+    unlinkat(dfd, SESSION_NAME, 0);
+    close(dfd);
+}
+
+void recover_report(const char* what, const std::string& why, const char* box_text) {
+    fprintf(stderr, "zepsprite: %s: %s\n", what, why.c_str());
+    if (zep_host() && box_text) timedmessage(box_text);
 }
 
 std::string recover_session_path() {
-    std::string p = recover_path();
-    return p.substr(0, p.size() - 4) + ".session";
+    std::string why, dir = recovery_dir(why, false);
+    return dir.empty() ? "" : dir + "/" + SESSION_NAME;
 }
 
 // The session beside the sprite file, as text:
@@ -105,9 +253,11 @@ std::string recover_session_path() {
 //   region SX SY RX RY
 //   ani SLOT SPRITE DELAY      (one line per sequence slot)
 //   area                       (then 64 rows of 128 hex digits)
-static bool write_session(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "w");
-    if (!f) return false;
+static std::string session_text() {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    if (!f) return "";
     fprintf(f, "zepsprite session 1\nslot %d\nregion %d %d %d %d\n", snum, sx, sy, rx, ry);
     for (int i = 0; i < ANI_SLOTS; i++) fprintf(f, "ani %d %d %d\n", i, ans[i], ad[i]);
     fputs("area\n", f);
@@ -115,8 +265,10 @@ static bool write_session(const std::string& path) {
         for (int x = 0; x < 64; x++) fprintf(f, "%02x", spr[x * 64 + y]);
         fputc('\n', f);
     }
-    const bool ok = !ferror(f);
-    return (fclose(f) == 0) && ok;
+    fclose(f);
+    std::string out(text ? text : "", size);
+    free(text);
+    return out;
 }
 
 namespace {
@@ -131,8 +283,10 @@ static int clampi(long v, int lo, int hi) { return int(v < lo ? lo : v > hi ? hi
 
 // Reads a session file; false when it is missing or not one.  Every value
 // is kept within what the editor can show.
-static bool read_session(const std::string& path, session* s) {
-    FILE* f = fopen(path.c_str(), "r");
+static bool read_session(session* s) {
+    std::string text;
+    if (!read_recovery_file(SESSION_NAME, text) || text.empty()) return false;
+    FILE* f = fmemopen(text.data(), text.size(), "r");
     if (!f) return false;
     char line[256];
     bool ok = fgets(line, sizeof line, f) && !strcmp(line, "zepsprite session 1\n");
@@ -170,25 +324,50 @@ static bool read_session(const std::string& path, session* s) {
     return ok;
 }
 
-int recover_write_now() {
+// The set as the recovery file holds it: slots 0 to the last occupied one.
+static void encode_set(byte_writer& out) {
+    int16_t last = 0;
+    for (int n = SPR_LASTSLOT; n >= 0; n--)
+        if (sprites[n]) {
+            last = int16_t(n);
+            break;
+        }
+    sprites_encode(out, palette, sprites, 0, last);
+}
+
+int recover_write_now(std::string* why) {
     const uint64_t h = session_hash();
     if (h == saved_hash || h == written_hash) return 0;
-    const std::string path = recover_path();
-    if (!make_dirs(path.substr(0, path.rfind('/')))) return 0;
-    if (savesprites(palette, path.c_str(), sprites, 0) != 0) return 0;
-    if (!write_session(recover_session_path())) return 0;
+    byte_writer out;
+    encode_set(out);
+    std::string failed = write_recovery_file(RECOVERY_NAME, out.out.data(), out.size());
+    if (failed.empty()) {
+        const std::string text = session_text();
+        failed = write_recovery_file(SESSION_NAME, text.data(), text.size());
+    }
+    if (!failed.empty()) {
+        if (why) *why = failed;
+        return -1;
+    }
     written_hash = h;
     pending_since_us = 0;
     return 1;
 }
 
 static void emergency(int reason) {
-    const int written = recover_write_now();
-    if (written) fprintf(stderr, "zepsprite: unsaved sprites kept in %s\n", recover_path().c_str());
+    std::string why;
+    const int written = recover_write_now(&why);
+    if (written > 0) fprintf(stderr, "zepsprite: unsaved sprites kept in %s\n", recover_path().c_str());
+    if (written < 0) {
+        // With the display gone there is no window to show a box in.
+        if (reason == ZEP_EMERGENCY_DISPLAY) fprintf(stderr, "zepsprite: unsaved sprites could not be kept: %s\n", why.c_str());
+        else recover_report("unsaved sprites could not be kept", why, "Unsaved sprites NOT kept!");
+    }
     // With the display gone the exit handlers must not run: they would try
     // to take the window down over the dead connection.
     if (reason == ZEP_EMERGENCY_DISPLAY) _exit(1);
-    exit(reason == ZEP_EMERGENCY_SIGNAL ? 128 + 15 : 0);
+    if (reason == ZEP_EMERGENCY_SIGNAL) exit(128 + 15);
+    exit(written < 0 ? 1 : 0);
 }
 
 void recover_init() {
@@ -199,6 +378,9 @@ void recover_init() {
     pending_since_us = 0;
     zep_emergency_hook = emergency;
     zep_catch_termination();
+    std::string why;
+    if (recovery_dir(why, false).empty())
+        recover_report("no recovery copy of unsaved work will be kept", why, "No recovery copy will be kept!");
 }
 
 void recover_mark_saved() {
@@ -223,7 +405,17 @@ void recover_tick() {
         return;
     }
     if (pending_since_us && (h == pending_hash || now - pending_since_us >= MOST_PENDING_US)) {
-        recover_write_now();
+        // A failure is told once, and again only when its reason changes
+        // or after a write has worked in between.
+        static std::string told;
+        std::string why;
+        const int r = recover_write_now(&why);
+        if (r > 0) told.clear();
+        if (r < 0) {
+            pending_since_us = 0;  // tried again at the next change
+            if (why != told) recover_report("autosave failed, unsaved sprites are not kept", why, "Autosave failed!");
+            told = why;
+        }
         return;
     }
     if (!pending_since_us) pending_since_us = now;
@@ -255,24 +447,23 @@ static void restore_session(const session& r) {
 }
 
 void recover_offer() {
-    const std::string path = recover_path(), session_file = recover_session_path();
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return;
+    std::string data;
+    if (!read_recovery_file(RECOVERY_NAME, data)) return;
     if (!yesno("Recover unsaved sprites?")) {
-        unlink(path.c_str());
-        unlink(session_file.c_str());
+        remove_recovery_files();
         return;
     }
     static block loaded[SPR_SLOTS];
     uint8_t pal[768];
     for (block& b : loaded) b = nullptr;
-    if (wloadsprites(pal, path.c_str(), loaded, 0, SPR_LASTSLOT) != 0) return;
+    if (sprites_decode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), pal, loaded, 0, SPR_LASTSLOT) != 0)
+        return;
     wfreesprites(sprites, 0, SPR_LASTSLOT);
     for (int i = 0; i < SPR_SLOTS; i++) sprites[i] = loaded[i];
     memcpy(palette, pal, sizeof pal);
     wsetpalette(0, 255, palette);
     static session kept;
-    if (read_session(session_file, &kept)) restore_session(kept);
+    if (read_session(&kept)) restore_session(kept);
     // The recovered session is still unsaved work: the files stay until the
     // user saves and quits, and are rewritten as the session changes.
     written_hash = session_hash();
@@ -283,7 +474,4 @@ void recover_offer() {
     mon();
 }
 
-void recover_clean_quit() {
-    unlink(recover_path().c_str());
-    unlink(recover_session_path().c_str());
-}
+void recover_clean_quit() { remove_recovery_files(); }

@@ -3,6 +3,7 @@
 // the next start, the whole session with it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,10 @@ std::string recovery(const zep_temp_dir& d) { return d.path + "/.state/zepsprite
 // A slot-0 sprite drawn with the pencil in colour 1 and stored.
 const std::string draw_and_store = "frames 2\n" + cell(3, 3) + cell(4, 3) + store;
 
-// Starts the editor headless with the script and returns its pid.
-pid_t start_editor(const zep_temp_dir& d, const std::string& script) {
+// Starts the editor headless with the script and returns its pid; env holds
+// extra entries ("NAME=value", or "NAME" to remove one) and standard error
+// goes to err.txt.
+pid_t start_editor(const zep_temp_dir& d, const std::string& script, const std::vector<std::string>& env = {}) {
     zep_test_stage_resources(d.path);
     configure(d.path);
     std::ofstream(d.file("s.txt")) << script;
@@ -37,6 +40,8 @@ pid_t start_editor(const zep_temp_dir& d, const std::string& script) {
         setenv("ZEP_SCRIPT", "s.txt", 1);
         setenv("XDG_STATE_HOME", (d.path + "/.state").c_str(), 1);
         setenv("ZEP_HEADLESS_LOG", (d.path + "/host.log").c_str(), 1);
+        freopen("err.txt", "w", stderr);
+        for (const std::string& kv : env) putenv(strdup(kv.c_str()));
         std::string bin = zep_test_binary("zepsprite");
         execl(bin.c_str(), bin.c_str(), static_cast<char*>(nullptr));
         _exit(127);
@@ -50,16 +55,26 @@ int wait_status(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(Recovery, TerminationSignalKeepsUnsavedSpritesAndTheNextStartOffersThem) {
-    zep_temp_dir d;
-    pid_t pid = start_editor(d, draw_and_store + "pause\n");
-    // The scripted part runs on virtual time; wait until the editor pauses.
+// Waits until the scripted part has run (it runs on virtual time) and the
+// editor pauses.
+void wait_for_pause(const zep_temp_dir& d) {
     for (int i = 0; i < 3000; i++) {
         std::ifstream log(d.file("host.log"));
         std::string all((std::istreambuf_iterator<char>(log)), {});
         if (all.find("pause") != std::string::npos) break;
         usleep(10000);
     }
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(Recovery, TerminationSignalKeepsUnsavedSpritesAndTheNextStartOffersThem) {
+    zep_temp_dir d;
+    pid_t pid = start_editor(d, draw_and_store + "pause\n");
+    wait_for_pause(d);
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_status(pid), 143);
     auto kept = zep_test_read(recovery(d));
@@ -242,6 +257,103 @@ TEST(Recovery, LoadingOverUnsavedSpritesAsksFirst) {
             EXPECT_NE(after[791], 9) << c.what << ": the drawn sprite stays";
         }
     }
+}
+
+// Places where the recovery copy cannot be kept.  Each is tried with a
+// repeated close and with SIGTERM: the editor says why on standard error,
+// a close that would exit 0 exits 1, and nothing is written elsewhere.
+struct unkept_case {
+    const char* what;
+    std::vector<std::string> env;                // beside the usual ones
+    void (*plant)(const zep_temp_dir&);          // prepares the state directory
+    const char* said;                            // in the message on standard error
+    bool told_at_start;                          // the start-up notice names it too
+};
+
+void plant_nothing(const zep_temp_dir&) {}
+void plant_file(const zep_temp_dir& d) {
+    std::filesystem::create_directories(d.path + "/.state");
+    zep_test_write(d.path + "/.state/zepsprite", {1});
+}
+void plant_dir_link(const zep_temp_dir& d) {
+    std::filesystem::create_directories(d.path + "/.state");
+    std::filesystem::create_directories(d.path + "/elsewhere");
+    symlink((d.path + "/elsewhere").c_str(), (d.path + "/.state/zepsprite").c_str());
+}
+void plant_open_dir(const zep_temp_dir& d) {
+    std::filesystem::create_directories(d.path + "/.state/zepsprite");
+    chmod((d.path + "/.state/zepsprite").c_str(), 0777);
+}
+
+const unkept_case unkept_cases[] = {
+    {"HOME and XDG_STATE_HOME unset", {"HOME", "XDG_STATE_HOME"}, plant_nothing, "HOME", true},
+    {"state directory is a file", {}, plant_file, "not a directory", true},
+    {"state directory is a link", {}, plant_dir_link, "not a directory", true},
+    {"state directory writable by others", {}, plant_open_dir, "others may write", true},
+    {"state directory cannot be made", {"XDG_STATE_HOME=/proc/self/none"}, plant_nothing, "cannot make", false},
+};
+
+TEST(Recovery, WorkThatCannotBeKeptIsToldAndTheExitFails) {
+    for (const unkept_case& c : unkept_cases) {
+        for (bool by_signal : {false, true}) {
+            zep_temp_dir d;
+            c.plant(d);
+            const std::string tail = by_signal ? "pause\n" : "quit\nframes 10\nquit\nframes 5\n";
+            pid_t pid = start_editor(d, draw_and_store + tail, c.env);
+            if (by_signal) {
+                wait_for_pause(d);
+                kill(pid, SIGTERM);
+            }
+            const int status = wait_status(pid);
+            const std::string err = slurp(d.file("err.txt"));
+            const std::string what = std::string(c.what) + (by_signal ? ", SIGTERM" : ", double close");
+            EXPECT_EQ(status, by_signal ? 143 : 1) << what << "\n" << err;
+            EXPECT_NE(err.find("unsaved sprites could not be kept"), std::string::npos) << what << "\n" << err;
+            EXPECT_NE(err.find(c.said), std::string::npos) << what << "\n" << err;
+            if (c.told_at_start)
+                EXPECT_NE(err.find("no recovery copy of unsaved work will be kept"), std::string::npos) << what;
+            EXPECT_FALSE(std::filesystem::exists(d.path + "/elsewhere/recovery.spr")) << what;
+            EXPECT_FALSE(std::filesystem::exists("/tmp/zepsprite/recovery.spr")) << what;
+        }
+    }
+}
+
+// A link planted where the recovery file goes is replaced, never written
+// through: the file it names keeps its bytes.
+TEST(Recovery, APlantedLinkIsReplacedNotFollowed) {
+    zep_temp_dir d;
+    std::filesystem::create_directories(d.path + "/.state/zepsprite");
+    chmod((d.path + "/.state/zepsprite").c_str(), 0700);
+    zep_test_write(d.file("victim"), {'k', 'e', 'e', 'p'});
+    ASSERT_EQ(symlink(d.file("victim").c_str(), recovery(d).c_str()), 0);
+    // A temporary file of an earlier write cut short goes too.
+    zep_test_write(recovery(d) + ".tmp-AbC123", {1, 2});
+    pid_t pid = start_editor(d, draw_and_store + "pause\n");
+    wait_for_pause(d);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_status(pid), 143);
+    EXPECT_EQ(zep_test_read(d.file("victim")), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    struct stat st;
+    ASSERT_EQ(lstat(recovery(d).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_GT(zep_test_read(recovery(d)).size(), 785u);
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(d.path + "/.state/zepsprite")) entries += !e.is_directory();
+    EXPECT_EQ(entries, 2u) << "only recovery.spr and recovery.session are left";
+}
+
+// A missing state directory is made with mode 0700, its parents too.
+TEST(Recovery, TheStateDirectoryIsMadePrivate) {
+    zep_temp_dir d;
+    configure(d.path);
+    auto r = zep_test_run_editor(d.path, draw_and_store + "quit\nframes 10\nquit\nframes 5\n");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    struct stat st;
+    ASSERT_EQ(stat((d.path + "/.state/zepsprite").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((d.path + "/.state").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 }  // namespace

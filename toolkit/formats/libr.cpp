@@ -3,11 +3,14 @@
 // pass; member data is stored as it is.
 #include "toolkit/formats/libr.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "toolkit/device/machine.h"
+#include "toolkit/formats/wsave.h"
 #include "toolkit/device/video.h"
 #include "toolkit/zep5.h"
 
@@ -39,6 +42,16 @@ void lib_scramble(uint8_t* bytes, int n, int32_t seed) {
 }
 
 static uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+// The library file, opened so that a FIFO or device named as the library is
+// refused instead of blocking; null when it cannot be opened.
+static FILE* open_library() {
+    int fd = zep_open_input(zeplibrary);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
 
 void readheader() {
     uint8_t h[LIB_HEADER_SIZE] = {0};
@@ -119,7 +132,7 @@ void build_file_list() {
 
 int16_t build_fast_lookup() {
     if (!zeplibrary) return 0;
-    libf = fopen(zeplibrary, "rb");
+    libf = open_library();
     if (!libf) zep_fatal("\nCannot find library file: %s\n", zeplibrary);
     readheader();
     build_file_list();
@@ -159,7 +172,7 @@ void findfile(char* name) {
 // Opens the library, finds the member and checks the password, leaving libf
 // at the member's data.  Returns 0 when the library file cannot be opened.
 static int open_member(const char* name, bool fatal_missing_library) {
-    libf = fopen(zeplibrary, "rb");
+    libf = open_library();
     if (!libf) {
         if (fatal_missing_library) zep_fatal("\nCannot find library file: %s\n", zeplibrary);
         return 0;
@@ -205,19 +218,7 @@ int zep_loadfile(const char* name, std::vector<uint8_t>& data, bool fatal_missin
 }
 
 int zep_loadfile_plain(const char* name, std::vector<uint8_t>& data) {
-    data.clear();
-    FILE* f = name ? fopen(name, "rb") : nullptr;
-    if (!f) return 0;
-    bool ok = fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? ftell(f) : -1;
-    ok = ok && size >= 0 && size_t(size) <= ZEP_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        data.resize(size_t(size));
-        ok = size == 0 || fread(data.data(), 1, size_t(size), f) == size_t(size);
-    }
-    fclose(f);
-    if (!ok) data.clear();
-    return ok ? 1 : 0;
+    return zep_readfile(name, data, ZEP_MAX_FILE_BYTES);
 }
 
 uint8_t* lib2buf(const char* name) {

@@ -1,11 +1,13 @@
-// Atomic whole-file writing.
+// Whole-file reading and atomic whole-file writing.
 #include "toolkit/formats/wsave.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,44 +19,224 @@ ZEP_MODULE_ID("wsave");
 
 int zep_savefile_fail_write = 0;
 static int write_calls = 0;
+static thread_local const char* save_reason = "";
+
+// Words for a file that is not a regular file.
+static const char* kind_refused(mode_t mode) {
+    if (S_ISFIFO(mode)) return "is a FIFO";
+    if (S_ISSOCK(mode)) return "is a socket";
+    if (S_ISDIR(mode)) return "is a directory";
+    if (S_ISCHR(mode)) return "is a character device";
+    if (S_ISBLK(mode)) return "is a block device";
+    return "is not a regular file";
+}
+
+static int fail(const char** why, const char* text, int err) {
+    if (why) *why = text;
+    errno = err;
+    return -1;
+}
+
+int zep_open_input(const char* name, const char** why) {
+    if (!name || !*name) return fail(why, strerror(ENOENT), ENOENT);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.  What was
+    // opened is judged on the descriptor, so nothing can be swapped in
+    // between a check and the open.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        return fail(why, e == ENXIO ? "is a socket" : strerror(e), e);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        return fail(why, strerror(e), e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail(why, kind_refused(st.st_mode), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads exactly size bytes (fewer only at the end of the file); the count,
+// or -1 on a read error.
+static ssize_t read_full(int fd, uint8_t* p, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t r = read(fd, p + done, size - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return -1;
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return ssize_t(done);
+}
+
+int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, const char** why) {
+    data.clear();
+    const char* reason = nullptr;
+    int fd = zep_open_input(name, &reason);
+    if (fd < 0) {
+        if (why) *why = reason;
+        return 0;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) reason = strerror(errno);
+    if (ok && uint64_t(st.st_size) > limit) {
+        ok = false;
+        reason = "file too large";
+        errno = EFBIG;
+    }
+    if (ok) {
+        // One read of the size the file has; one byte more tells whether it
+        // grew meanwhile (then it is read on to the limit).
+        data.resize(size_t(st.st_size));
+        ssize_t got = read_full(fd, data.data(), data.size());
+        ok = got >= 0;
+        if (ok) data.resize(size_t(got));
+        uint8_t more[4096];
+        while (ok && size_t(got) == size_t(st.st_size)) {
+            ssize_t extra = read_full(fd, more, sizeof more);
+            if (extra <= 0) {
+                ok = extra == 0;
+                break;
+            }
+            if (data.size() + size_t(extra) > limit) {
+                ok = false;
+                errno = EFBIG;
+                break;
+            }
+            data.insert(data.end(), more, more + extra);
+        }
+        if (!ok) reason = errno == EFBIG ? "file too large" : strerror(errno);
+    }
+    close(fd);
+    if (!ok) {
+        data.clear();
+        if (why) *why = reason;
+        return 0;
+    }
+    return 1;
+}
 
 static bool write_all(int fd, const uint8_t* data, size_t size) {
     size_t done = 0;
     while (done < size) {
-        size_t n = size - done < ZEP_SAVE_CHUNK ? size - done : ZEP_SAVE_CHUNK;
-        if (zep_savefile_fail_write && ++write_calls == zep_savefile_fail_write) {
-            zep_savefile_fail_write = 0;
-            errno = EIO;
-            return false;
+        size_t n = size - done;
+        if (zep_savefile_fail_write) {
+            if (n > ZEP_SAVE_CHUNK) n = ZEP_SAVE_CHUNK;
+            if (++write_calls == zep_savefile_fail_write) {
+                zep_savefile_fail_write = 0;
+                errno = EIO;
+                return false;
+            }
         }
         ssize_t w = write(fd, data + done, n);
         if (w < 0 && errno == EINTR) continue;
+        if (w == 0) errno = ENOSPC;
         if (w <= 0) return false;
         done += size_t(w);
     }
     return true;
 }
 
-// Devices and other special files are written in place: there is nothing
-// to rename over.
+static int refuse(const char* why, int err) {
+    save_reason = why;
+    errno = err;
+    return 0;
+}
+
+static int refuse_errno() { return refuse(strerror(errno), errno); }
+
+// A character device is written in place: there is nothing to rename over.
+// It is opened without blocking and checked again on the descriptor.
 static int save_in_place(const char* name, const uint8_t* data, size_t size) {
-    int fd = open(name, O_WRONLY | O_TRUNC);
-    if (fd < 0) return 0;
+    int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENXIO ? refuse("is a socket", ENXIO) : refuse_errno();
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        return refuse(strerror(e), e);
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        close(fd);
+        return refuse(kind_refused(st.st_mode), EINVAL);
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     bool ok = write_all(fd, data, size);
-    ok = close(fd) == 0 && ok;
+    if (!ok) save_reason = strerror(errno);
+    const int e = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        save_reason = strerror(errno);
+    } else {
+        errno = e;
+    }
     return ok ? 1 : 0;
 }
 
-// A symbolic link is written through: the file it names gets the bytes.
+static std::string dir_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+static std::string leaf_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A symbolic link is followed to the file it names, link by link, so that a
+// link to a file not yet there creates that file instead of being replaced.
 static std::string real_target(const char* name) {
-    char buf[PATH_MAX];
-    struct stat st;
-    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode) && realpath(name, buf)) return buf;
-    return name;
+    std::string path = name;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        char buf[PATH_MAX];
+        ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+        if (n <= 0) return path;
+        buf[n] = 0;
+        path = buf[0] == '/' ? std::string(buf) : dir_of(path) + "/" + buf;
+    }
+    return path;  // a loop: the save fails on it with ELOOP
+}
+
+bool zep_savefile_is_temporary(const char* base, const char* leaf) {
+    const size_t n = strlen(base);
+    if (strncmp(leaf, base, n) != 0 || strncmp(leaf + n, ".tmp-", 5) != 0) return false;
+    const char* x = leaf + n + 5;
+    for (int i = 0; i < 6; i++)
+        if (!isalnum(static_cast<unsigned char>(x[i]))) return false;
+    return x[6] == 0;
+}
+
+// Removes what an interrupted save of target left: regular files of ours
+// named like its temporary files.
+static void remove_stale_temporaries(const std::string& target) {
+    const std::string dir = dir_of(target), base = leaf_of(target);
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const int dfd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        if (!zep_savefile_is_temporary(base.c_str(), e->d_name)) continue;
+        struct stat st;
+        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(dfd, e->d_name, 0);
+    }
+    closedir(d);
 }
 
 int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, char* tmpout, size_t tmpsize) {
-    if (!name || !*name || !tmpout || !tmpsize) return 0;
+    save_reason = "";
+    if (!name || !*name || !tmpout || !tmpsize) return refuse(strerror(EINVAL), EINVAL);
     tmpout[0] = 0;
     write_calls = 0;
     const std::string target = real_target(name);
@@ -62,11 +244,13 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
     const bool exists = stat(target.c_str(), &st) == 0;
     // Only a regular file can be replaced by renaming; a device or pipe
     // would be replaced by a plain file instead of receiving the bytes.
-    if (exists && !S_ISREG(st.st_mode)) return 0;
+    if (exists && !S_ISREG(st.st_mode)) return refuse(kind_refused(st.st_mode), EINVAL);
+    if (!exists && errno != ENOENT) return refuse_errno();
     std::string tmp = target + ".tmp-XXXXXX";
-    if (tmp.size() + 1 > tmpsize) return 0;
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return 0;
+    if (tmp.size() + 1 > tmpsize) return refuse(strerror(ENAMETOOLONG), ENAMETOOLONG);
+    remove_stale_temporaries(target);
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return refuse_errno();
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
@@ -77,10 +261,15 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
     }
     (void)fchmod(fd, mode);  // the new file keeps the old one's permissions
     bool ok = write_all(fd, data, size);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
+    if (ok && fsync(fd) != 0) ok = false;
+    const int e = errno;
+    if (close(fd) != 0 && ok) ok = false;
+    else if (!ok) errno = e;
     if (!ok) {
+        save_reason = strerror(errno);
+        const int keep = errno;
         unlink(tmp.c_str());
+        errno = keep;
         return 0;
     }
     memcpy(tmpout, tmp.c_str(), tmp.size() + 1);
@@ -88,8 +277,14 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
 }
 
 int zep_savefile_commit(const char* tmp, const char* name) {
-    if (rename(tmp, real_target(name).c_str()) == 0) return 1;
+    if (rename(tmp, real_target(name).c_str()) == 0) {
+        save_reason = "";
+        return 1;
+    }
+    const int e = errno;
+    save_reason = strerror(e);
     unlink(tmp);
+    errno = e;
     return 0;
 }
 
@@ -97,12 +292,16 @@ void zep_savefile_abort(const char* tmp) {
     if (tmp && *tmp) unlink(tmp);
 }
 
+const char* zep_savefile_reason() { return save_reason; }
+
 int zep_savefile(const char* name, const uint8_t* data, size_t size) {
-    if (!name || !*name) return 0;
+    save_reason = "";
+    if (!name || !*name) return refuse(strerror(ENOENT), ENOENT);
     struct stat st;
     const std::string target = real_target(name);
     if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         write_calls = 0;
+        if (!S_ISCHR(st.st_mode)) return refuse(kind_refused(st.st_mode), EINVAL);
         return save_in_place(target.c_str(), data, size);
     }
     char tmp[PATH_MAX + 16];

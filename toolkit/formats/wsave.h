@@ -1,12 +1,33 @@
-// Whole-file writing that never leaves a half-written target: the bytes go
-// to a temporary file beside the target, every write and the close are
-// checked, and only then is the temporary file renamed over the target.
+// Whole files in and out, opened so that nothing blocks.
+//
+// Reading: a file is opened without blocking and must be a regular file on
+// the open descriptor, so a FIFO, a device or a socket given as input is
+// refused at once instead of waiting for a writer.
+//
+// Writing never leaves a half-written target: the bytes go to a temporary
+// file beside the target, every write and the close are checked, and only
+// then is the temporary file renamed over the target.  A symbolic link is
+// written through, to the file it names (created when missing).  A
+// character device (/dev/null) is written in place; a FIFO, a socket, a
+// block device or a directory is refused.  Temporary files an interrupted
+// save left beside the target are removed at its next save.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// Opens a file for reading: the descriptor (blocking, close-on-exec), or -1
+// with errno set and the reason in words in *why ("is a FIFO", ...).
+int zep_open_input(const char* name, const char** why = nullptr);
+// Reads a whole regular file of at most limit bytes into data with one read.
+// 1, or 0 with data empty and the reason in *why.
+int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, const char** why = nullptr);
 
 // 1 on success; 0 on any failure, with the target as it was before.
 int zep_savefile(const char* name, const uint8_t* data, size_t size);
+// Why the last save of this thread failed, in words ("is a FIFO", "No space
+// left on device", ...); "" after a success.
+const char* zep_savefile_reason();
 
 // The same in two steps, for callers that must do something between the
 // new file being complete and it replacing the old one (a backup copy).
@@ -16,6 +37,14 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
 int zep_savefile_commit(const char* tmp, const char* name);
 void zep_savefile_abort(const char* tmp);
 
+// The name a temporary file of a save of target gets: target + ".tmp-" and
+// six letters or digits.  True when leaf (a name without its directory) is
+// one for the target named base (also without its directory).
+bool zep_savefile_is_temporary(const char* base, const char* leaf);
+
 // Fault injection for tests: when not 0, the n-th write call fails (once).
+// While it is armed, writes go in pieces of ZEP_SAVE_CHUNK bytes so that a
+// later piece can be the one that fails; otherwise a file is written with
+// one call.
 extern int zep_savefile_fail_write;
 constexpr size_t ZEP_SAVE_CHUNK = 65536;

@@ -1,15 +1,16 @@
 // zeptool lib: builds data libraries with the same generator the toolkit's
 // reader uses, lists them and takes members out.
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/libr.h"
+#include "toolkit/formats/wsave.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
 
@@ -28,12 +29,14 @@ static lib_options parse_options(const zt_args& args) {
     if (const char* env = getenv("ZEPTOOL_PASSWORD")) o.password = env;
     for (size_t i = 0; i < args.size(); i++) {
         if (args[i] == "--password-file" && i + 1 < args.size()) {
-            std::ifstream in(args[++i]);
-            if (!in) {
-                zt_fail("cannot read password file %s", args[i].c_str());
+            std::vector<uint8_t> text;
+            std::string err;
+            if (!zt_readfile(args[++i], text, err)) {
+                zt_fail("cannot read password file %s: %s", args[i].c_str(), err.c_str());
                 o.ok = false;
             }
-            std::getline(in, o.password);
+            o.password.assign(text.begin(), text.end());
+            o.password = o.password.substr(0, o.password.find('\n'));
         } else if (args[i] == "--seed" && i + 1 < args.size()) {
             o.seed = int32_t(strtol(args[++i].c_str(), nullptr, 0));
         } else if (args[i].rfind("--", 0) == 0) {
@@ -119,10 +122,11 @@ static int lib_extract(const lib_options& o) {
     if (open_library(o.rest[0], members)) return 1;
     if (!find_member(o.rest[1])) return zt_fail("%s: no member %s", o.rest[0].c_str(), o.rest[1].c_str());
     setpassword(o.password.c_str());
-    FILE* f = fopen(o.rest[0].c_str(), "rb");
-    libf = f;
+    int fd = zep_open_input(o.rest[0].c_str());
+    libf = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !libf) close(fd);
     readheader();
-    fclose(f);
+    if (libf) fclose(libf);
     libf = nullptr;
     if (!checkpassword(password)) return zt_fail("incorrect password for %s", o.rest[0].c_str());
     std::vector<uint8_t> data;

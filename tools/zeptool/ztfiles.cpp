@@ -17,47 +17,22 @@
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztpng.h"
 
+// Why the last save failed, for a message.
+static const char* save_failure() {
+    const char* why = zep_savefile_reason();
+    return *why ? why : "write failed";
+}
+
 bool zt_readfile(const std::string& path, std::vector<uint8_t>& data, std::string& err) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        err = strerror(errno);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        err = "is a directory";
-        return false;
-    }
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        err = strerror(errno);
-        return false;
-    }
-    data.clear();
-    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) <= ZEP_MAX_FILE_BYTES) data.reserve(size_t(st.st_size));
-    uint8_t buf[65536];
-    size_t n;
-    bool ok = true;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) {
-        if (data.size() + n > ZEP_MAX_FILE_BYTES) {
-            err = "file too large";
-            ok = false;
-            break;
-        }
-        data.insert(data.end(), buf, buf + n);
-    }
-    if (ok && ferror(f)) {
-        err = strerror(errno);
-        ok = false;
-    }
-    fclose(f);
-    return ok;
+    const char* why = "";
+    if (zep_readfile(path.c_str(), data, ZEP_MAX_FILE_BYTES, &why)) return true;
+    err = why;
+    return false;
 }
 
 int zt_writefile(const std::string& path, const std::vector<uint8_t>& data) {
-    errno = 0;
     if (zep_savefile(path.c_str(), data.data(), data.size())) return 1;
-    int e = errno;
-    zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
+    zt_fail("cannot write %s: %s", path.c_str(), save_failure());
     return 0;
 }
 
@@ -119,10 +94,8 @@ int zt_load_set(const std::string& path, zt_set& set) {
 }
 
 int zt_save_set(const std::string& path, zt_set& set) {
-    errno = 0;
     if (savesprites(set.pal, path.c_str(), set.slots, 0) == 0) return 0;
-    int e = errno;
-    return zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
+    return zt_fail("cannot write %s: %s", path.c_str(), save_failure());
 }
 
 zt_picture::~zt_picture() {
@@ -180,11 +153,7 @@ int zt_save_picture(const std::string& path, block b, const uint8_t* pal) {
     }
     const zep_picture_format* f = zep_picture_format_for(path.c_str());
     if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), zt_extension(path).c_str());
-    errno = 0;
-    if (f->save(path.c_str(), b, pal) != 0) {
-        int e = errno;
-        return zt_fail("cannot write %s: %s", path.c_str(), e ? strerror(e) : "write failed");
-    }
+    if (f->save(path.c_str(), b, pal) != 0) return zt_fail("cannot write %s: %s", path.c_str(), save_failure());
     return 0;
 }
 
