@@ -7,7 +7,7 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprmain.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
 #include "toolkit/device/machine.h"

@@ -6,7 +6,7 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
@@ -279,9 +279,9 @@ void drawcut(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t copy) {
         }
 }
 
-void cut() {
+void cut(int16_t gx, int16_t gy) {
     int16_t x1, y1, x2, y2;
-    rubberband(boxshape, true, true, &x1, &y1, &x2, &y2);
+    rubberband(boxshape, true, true, gx, gy, &x1, &y1, &x2, &y2);
     moff();
     boxshape(x1, y1, x2, y2, PLOT_RESTORE);
     mon();
@@ -316,7 +316,7 @@ static bool clipboth(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cx1
     return true;
 }
 
-void paste() {
+void paste(int16_t gx, int16_t gy) {
     if (smag < mag) {
         wsound(700);
         delay(50);
@@ -335,7 +335,7 @@ void paste() {
         const int32_t gx2 = max + 1, gy2 = may + 1;
         const int32_t vx1 = 235 + sx, vy1 = 1 + sy, vx2 = 235 + rx, vy2 = 1 + ry;
         int16_t cx, cy;
-        pointercell(int16_t(px + 2), int16_t(py + 2), &cx, &cy);
+        gridcell(gx, gy, &cx, &cy);
         int16_t left = int16_t(cx - blw), top = int16_t(cy - blh);
         for (;;) {
             readmouse();

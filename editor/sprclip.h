@@ -25,8 +25,8 @@ void resizespr(int16_t what);
 void clearpage();
 
 // The grid's cut and paste gestures.
-void cut();
-void paste();
+void cut(int16_t gx, int16_t gy);
+void paste(int16_t gx, int16_t gy);
 // Copies cells x1..x2, y1..y2 of the displayed region into buf when copy is
 // 1, then renders buf at the current cell size as the previews paste puts down.
 void drawcut(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t copy);

@@ -9,7 +9,8 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
+#include "editor/sprlayout.h"
 #include "editor/sprmain.h"
 #include "editor/sprpics.h"
 #include "editor/sprscreen.h"
@@ -89,7 +90,7 @@ static void flashswatch(int16_t k) {
 }
 
 void highlight_color() {
-    int k = (px - 2) / 3 + 32 * ((py - 133) / 4);
+    int k = palettecolour(px, py);
     if (k < 0 || k > 255) return;
     flashswatch(int16_t(k));
 }
@@ -133,12 +134,12 @@ int16_t choosecolor(int16_t x, int16_t y) {
     return pbut == 1 ? k : -1;
 }
 
-void which() {
-    int16_t gx, gy;
-    pointercell(int16_t(px + 2), int16_t(py + 2), &gx, &gy);
-    gx = clampi(gx, 0, rx - sx);
-    gy = clampi(gy, 0, ry - sy);
-    const uint8_t c = spr[(sx - 1 + gx) * 64 + (sy - 1 + gy)];
+void which(int16_t gx, int16_t gy) {
+    int16_t cx, cy;
+    gridcell(gx, gy, &cx, &cy);
+    cx = clampi(cx, 0, rx - sx);
+    cy = clampi(cy, 0, ry - sy);
+    const uint8_t c = spr[(sx - 1 + cx) * 64 + (sy - 1 + cy)];
     if (pbut == 1)
         col = c;
     else

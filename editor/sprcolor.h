@@ -17,8 +17,8 @@ void highlight_color();
 // box -x - 1.  The colour when the choice ended with the left button alone,
 // else -1.
 int16_t choosecolor(int16_t x, int16_t y);
-// The colour pick tool of the grid (tool 13).
-void which();
+// The colour pick tool of the grid.
+void which(int16_t gx, int16_t gy);
 // The palette editor; edits drawc first.
 void editcol();
 // Entries strictly between a and b become a blend of the two; copycol makes

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "editor/sprdialog.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"

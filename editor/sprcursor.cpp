@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "editor/sprdialog.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"

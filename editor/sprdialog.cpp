@@ -1,7 +1,7 @@
 // Dialog widgets: question, message box, pointers, arrows, beeps.
 #include "editor/sprdialog.h"
 
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprsetup.h"
 #include "toolkit/device/machine.h"

@@ -50,28 +50,27 @@ static void savedrun(void (*fn)()) {
 // ---- the magnified grid ----
 
 static void gridtool(int16_t x, int16_t y) {
-    // The grid's routines find the click relative to the grid's first cell.
-    px = int16_t(x - GRID_X);
-    py = int16_t(y - GRID_Y);
+    // The grid's routines take the click relative to the grid's first cell.
+    const int16_t gx = int16_t(x - GRID_X), gy = int16_t(y - GRID_Y);
     if (tool != TOOL_PENCIL && tool != TOOL_SPRAY) erasecross();
     switch (tool) {
-    case TOOL_PENCIL: pencildot(); break;
-    case TOOL_SPRAY: spraydot(); break;
-    case TOOL_LINE: doline(); break;
+    case TOOL_PENCIL: pencildot(gx, gy); break;
+    case TOOL_SPRAY: spraydot(gx, gy); break;
+    case TOOL_LINE: doline(gx, gy); break;
     case TOOL_BOX:
-    case TOOL_FILLED_BOX: dobox(); break;
+    case TOOL_FILLED_BOX: dobox(gx, gy); break;
     case TOOL_CIRCLE:
     case TOOL_FILLED_CIRCLE:
     case TOOL_ELLIPSE:
-    case TOOL_FILLED_ELLIPSE: docircle(); break;
+    case TOOL_FILLED_ELLIPSE: docircle(gx, gy); break;
     case TOOL_POLYGON:
-    case TOOL_FILLED_POLYGON: dopoly(); break;
-    case TOOL_FILL: filler(); break;
-    case TOOL_REPLACE: change(); break;
-    case TOOL_PICK: which(); break;
-    case TOOL_CUT: cut(); break;
+    case TOOL_FILLED_POLYGON: dopoly(gx, gy); break;
+    case TOOL_FILL: filler(gx, gy); break;
+    case TOOL_REPLACE: change(gx, gy); break;
+    case TOOL_PICK: which(gx, gy); break;
+    case TOOL_CUT: cut(gx, gy); break;
     case TOOL_PASTE:
-        if (blw >= 0 && blh >= 0) paste();
+        if (blw >= 0 && blh >= 0) paste(gx, gy);
         break;
     default: break;
     }

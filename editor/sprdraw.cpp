@@ -2,7 +2,8 @@
 // the rubber-band gestures, polygons, fill, colour replace, pencil and spray.
 #include "editor/sprdraw.h"
 
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
+#include "editor/sprlayout.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -142,11 +143,15 @@ void bfill_ellipse(int16_t xc, int16_t yc, int16_t rxr, int16_t ryr, int16_t mod
 
 // ---- pointer and rubber band ----
 
-void pointercell(int16_t x, int16_t y, int16_t* cx, int16_t* cy) {
+void gridcell(int16_t gx, int16_t gy, int16_t* cx, int16_t* cy) {
     int32_t m = mag < 1 ? 1 : mag;
-    int32_t a = (x - 2) / m, b = (y - 2) / m;
+    int32_t a = gx / m, b = gy / m;
     *cx = int16_t(a < 0 ? 0 : a);
     *cy = int16_t(b < 0 ? 0 : b);
+}
+
+void pointercell(int16_t x, int16_t y, int16_t* cx, int16_t* cy) {
+    gridcell(int16_t(x - GRID_X), int16_t(y - GRID_Y), cx, cy);
 }
 
 void confinegrid() { msetbounds(2, 2, int16_t(max + 1), int16_t(may + 1)); }
@@ -163,10 +168,9 @@ static void currentcell(bool confined, int16_t* cx, int16_t* cy) {
     }
 }
 
-void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t* x1, int16_t* y1, int16_t* x2,
-                int16_t* y2) {
-    // The dispatcher left px, py relative to the grid's first cell.
-    pointercell(int16_t(px + 2), int16_t(py + 2), x1, y1);
+void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t gx, int16_t gy, int16_t* x1, int16_t* y1,
+                int16_t* x2, int16_t* y2) {
+    gridcell(gx, gy, x1, y1);
     if (confine) {
         if (*x1 > rx - sx) *x1 = int16_t(rx - sx);
         if (*y1 > ry - sy) *y1 = int16_t(ry - sy);
@@ -210,18 +214,18 @@ static void ellipseshape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t
 
 // ---- the tools ----
 
-void doline() {
+void doline(int16_t gx, int16_t gy) {
     int16_t x1, y1, x2, y2;
-    rubberband(bline, true, false, &x1, &y1, &x2, &y2);
+    rubberband(bline, true, false, gx, gy, &x1, &y1, &x2, &y2);
     moff();
     bline(x1, y1, x2, y2, PLOT_DRAW);
     mon();
     freepointer();
 }
 
-void dobox() {
+void dobox(int16_t gx, int16_t gy) {
     int16_t x1, y1, x2, y2;
-    rubberband(boxshape, true, false, &x1, &y1, &x2, &y2);
+    rubberband(boxshape, true, false, gx, gy, &x1, &y1, &x2, &y2);
     moff();
     if (tool == 3) {
         int16_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
@@ -233,10 +237,10 @@ void dobox() {
     freepointer();
 }
 
-void docircle() {
+void docircle(int16_t gx, int16_t gy) {
     const bool circle = tool == 4 || tool == 5, filled = tool == 5 || tool == 7;
     int16_t x1, y1, x2, y2;
-    rubberband(circle ? circleshape : ellipseshape, false, false, &x1, &y1, &x2, &y2);
+    rubberband(circle ? circleshape : ellipseshape, false, false, gx, gy, &x1, &y1, &x2, &y2);
     int16_t rxr = absdiff(x1, x2), ryr = circle ? rxr : absdiff(y1, y2);
     moff();
     if (filled)
@@ -247,9 +251,9 @@ void docircle() {
     freepointer();
 }
 
-void change() {
+void change(int16_t gx, int16_t gy) {
     int16_t x1, y1, x2, y2;
-    rubberband(boxshape, true, false, &x1, &y1, &x2, &y2);
+    rubberband(boxshape, true, false, gx, gy, &x1, &y1, &x2, &y2);
     moff();
     boxshape(x1, y1, x2, y2, PLOT_RESTORE);
     int16_t left = x1 < x2 ? x1 : x2, right = x1 < x2 ? x2 : x1;
@@ -276,10 +280,10 @@ static void viewdrawn() {
 
 constexpr int POLY_VERTICES = 100;
 
-void dopoly() {
+void dopoly(int16_t gx, int16_t gy) {
     polypoint v[POLY_VERTICES];
     int16_t n = 0, cx, cy;
-    pointercell(int16_t(px + 2), int16_t(py + 2), &cx, &cy);
+    gridcell(gx, gy, &cx, &cy);
     if (cx > rx - sx) cx = int16_t(rx - sx);
     if (cy > ry - sy) cy = int16_t(ry - sy);
     v[n++] = {cx, cy, 0, 0};
@@ -331,13 +335,13 @@ void dopoly() {
     noclick();
 }
 
-void filler() {
-    int16_t gx, gy;
-    pointercell(int16_t(px + 2), int16_t(py + 2), &gx, &gy);
+void filler(int16_t gx, int16_t gy) {
+    int16_t cx, cy;
+    gridcell(gx, gy, &cx, &cy);
     moff();
     clipview();
     wsetcolor(drawc);
-    wregionfill(int16_t(235 + sx + gx), int16_t(1 + sy + gy));
+    wregionfill(int16_t(235 + sx + cx), int16_t(1 + sy + cy));
     viewdrawn();
     mon();
 }
@@ -350,9 +354,9 @@ void filler() {
 static int16_t pencil_a = 0, pencil_b = 0;
 static uint32_t pencil_poll = 0;
 
-void pencildot() {
+void pencildot(int16_t gx, int16_t gy) {
     moff();
-    int16_t a = int16_t(px / mag), b = int16_t(py / mag);
+    int16_t a = int16_t(gx / mag), b = int16_t(gy / mag);
     if (a < 0) a = 0;
     if (b < 0) b = 0;
     wsetcolor(drawc);
@@ -367,10 +371,10 @@ void pencildot() {
     mon();
 }
 
-void spraydot() {
+void spraydot(int16_t gx, int16_t gy) {
     moff();
     int16_t size = spraysize < 1 ? 1 : spraysize;
-    int16_t a = int16_t(px / mag), b = int16_t(py / mag);
+    int16_t a = int16_t(gx / mag), b = int16_t(gy / mag);
     a = int16_t(a + sprayrandom() % size - size / 2);
     b = int16_t(b + sprayrandom() % size - size / 2);
     if (a < 0) a = 0;

@@ -23,36 +23,38 @@ void bline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
 void bellipse(int16_t xc, int16_t yc, int16_t rx, int16_t ry, int16_t mode);
 void bfill_ellipse(int16_t xc, int16_t yc, int16_t rx, int16_t ry, int16_t mode);
 
-// The grid cell under the screen point (x, y): ((x - 2) / mag, (y - 2) / mag),
-// each coordinate below 0 raised to 0.
+// Grid coordinates (gx, gy) are relative to the top-left of the grid's
+// first cell: a screen point (x, y) is (x - GRID_X, y - GRID_Y).
+// The cell of grid point (gx, gy): (gx / mag, gy / mag), each coordinate
+// below 0 raised to 0; and the cell under the screen point (x, y).
+void gridcell(int16_t gx, int16_t gy, int16_t* cx, int16_t* cy);
 void pointercell(int16_t x, int16_t y, int16_t* cx, int16_t* cy);
 // Confines the pointer to the grid's cells, (2, 2)-(max + 1, may + 1).
 void confinegrid();
-// Follows a rubber-band drag that starts at the cell under the dispatcher's
-// grid-relative (px, py): shape is previewed for (start, current cell) and
+// Follows a rubber-band drag that starts at the cell of grid point
+// (gx, gy): shape is previewed for (start, current cell) and
 // redrawn only when the pointer enters another cell.  The drag lasts while
 // a button is down (the left button alone when leftonly) and leaves the
 // last preview on the screen.  confine: keep the pointer on the grid.
 typedef void (*rubbershape)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
-void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t* x1, int16_t* y1, int16_t* x2,
-                int16_t* y2);
+void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t gx, int16_t gy, int16_t* x1, int16_t* y1,
+                int16_t* x2, int16_t* y2);
 // The box outline of the box tools, the cut and colour replace.
 void boxshape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
 
-// The grid tools.  Each reads tool, drawc and the grid-relative px, py, pbut
-// the dispatcher left, runs its gesture to the end and leaves the pointer
-// free on the whole screen.
-void doline();
-void dobox();
-void docircle();
-void dopoly();
-void change();
-void filler();
+// The grid tools, each started by a click at grid point (gx, gy).  Each
+// reads tool, drawc and pbut, runs its gesture to the end and leaves the
+// pointer free on the whole screen.
+void doline(int16_t gx, int16_t gy);
+void dobox(int16_t gx, int16_t gy);
+void docircle(int16_t gx, int16_t gy);
+void dopoly(int16_t gx, int16_t gy);
+void change(int16_t gx, int16_t gy);
+void filler(int16_t gx, int16_t gy);
 
-// One pencil dot / one spray dot at the grid-relative pointer (px, py
-// already reduced by 2), in drawc.
-void pencildot();
-void spraydot();
+// One pencil dot / one spray dot at grid point (gx, gy), in drawc.
+void pencildot(int16_t gx, int16_t gy);
+void spraydot(int16_t gx, int16_t gy);
 // The spray's generator: 15-bit values, 0..32767.
 int32_t sprayrandom();
 void sprayseed(uint32_t seed);

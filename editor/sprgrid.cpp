@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/mouse.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "editor/sprdialog.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"

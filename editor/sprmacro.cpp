@@ -1,5 +1,7 @@
-// The input event, the macro recorder and player, and the macro commands.
+// The macro recorder and player, and the macro commands.
 #include "editor/sprmacro.h"
+
+#include "editor/sprinput.h"
 
 #include <vector>
 
@@ -21,19 +23,11 @@
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 
-int16_t px = 0, py = 0, pbut = 0;
 int16_t macrostate = 0;
 FILE* macrofile = nullptr;
 int16_t lastb = 0;
 int16_t macrorepeat = 1;
 int32_t buffersize = 2048;
-
-static void live_event() {
-    const mouse_rec m = mouse_read();
-    px = m.x;
-    py = m.y;
-    pbut = m.but;
-}
 
 static void closemacro() {
     if (macrofile) fclose(macrofile);
@@ -86,53 +80,33 @@ static void endreplay() {
     closemacro();
 }
 
-uint32_t readmouse_count = 0;
+void macro_record(int16_t x, int16_t y, int16_t buttons) {
+    if (macrostate == 1 && (buttons > 0 || buttons != lastb)) addmacrobuffer(x, y, buttons);
+}
 
-void readmouse() {
-    readmouse_count++;
-    if (macrostate != 2) {
-        zep_poll();
-        live_event();
-        if (macrostate == 1 && (pbut > 0 || pbut != lastb)) addmacrobuffer(px, py, pbut);
-        return;
-    }
-    // Replaying.  kbhit pumps when no key is waiting.
+bool macro_replayed(int16_t* x, int16_t* y, int16_t* buttons) {
+    // kbhit pumps when no key is waiting.
     if (kbhit()) {
         endreplay();
         while (kbhit()) getch();
-        live_event();
-        return;
+        return false;
     }
-    int16_t x, y, b;
-    if (!nextrecord(&x, &y, &b)) {
+    if (!nextrecord(x, y, buttons)) {
         macrorepeat--;
         bool more = macrorepeat > 0;
         if (more) {
             rewind(macrofile);
             // A macro without a single record has nothing to repeat.
-            more = nextrecord(&x, &y, &b);
+            more = nextrecord(x, y, buttons);
         }
         if (!more) {
             macrorepeat = 1;
             endreplay();
-            live_event();
-            return;
+            return false;
         }
     }
-    px = x;
-    py = y;
-    pbut = b;
-    msetxy(px, py);
+    return true;
 }
-
-static void readmouse_hook(int16_t* x, int16_t* y, int16_t* buttons) {
-    readmouse();
-    *x = px;
-    *y = py;
-    *buttons = pbut;
-}
-
-void macro_install_input() { zep_set_input_reader(readmouse_hook); }
 
 void macro_start() {
     if (macrostate == 2) return;

@@ -1,13 +1,10 @@
-// The editor's input event and the mouse macros: every input loop reads the
-// pointer through readmouse, which can record each poll into a macro file
-// and later feed the recorded polls back.
+// The mouse macros: the input layer (sprinput) records each poll into a
+// macro file and later feeds the recorded polls back.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
-// The current input event: pointer position and button state of this poll
-// (bit 0 left, bit 1 right, bit 2 middle).
-extern int16_t px, py, pbut;
+#include "editor/sprinput.h"
 
 // 0 idle, 1 recording, 2 replaying.
 extern int16_t macrostate;
@@ -25,12 +22,13 @@ constexpr const char* MACRO_TEMP_NAME = "sprmacro.tmp";
 constexpr int MACRO_RECORD_BYTES = 6;
 constexpr int16_t MACRO_REPEAT_MAX = 2001;
 
-// One poll: fills px, py, pbut from the live mouse record, or from the next
-// macro record while replaying; while recording, the poll is also written.
-void readmouse();
-// The polls made so far: tells two consecutive polls from two with others
-// between them.
-extern uint32_t readmouse_count;
+// While recording, writes the poll (x, y, buttons) when a button is down
+// or the buttons changed since the last record.
+void macro_record(int16_t x, int16_t y, int16_t buttons);
+// While replaying: the event of this poll from the next record, true; or
+// false when the replay has just ended (a key was pressed, or the last
+// repetition is over) and the poll is the live mouse's.
+bool macro_replayed(int16_t* x, int16_t* y, int16_t* buttons);
 // Appends one record (x, y, buttons) to macrofile; lastb = buttons.
 void addmacrobuffer(int16_t x, int16_t y, int16_t buttons);
 
@@ -44,6 +42,3 @@ void macro_save();
 // Copies a file; 0 on success, 1 when a file cannot be opened, read or
 // written.
 int16_t copyfile(const char* source, const char* destination);
-
-// Points the toolkit's input hook at readmouse (start-up).
-void macro_install_input();

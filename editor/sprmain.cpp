@@ -10,7 +10,7 @@
 #include "editor/sprdispatch.h"
 #include "editor/sprani.h"
 #include "editor/sprcolor.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprrecover.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"
@@ -143,7 +143,7 @@ int sprmain() {
     for (block& b : sprites) b = nullptr;
     msetbounds(0, 0, 319, 199);
     moff();
-    macro_install_input();
+    input_install();
     background = wnewblock(0, 0, 319, 199);
     clipboard = wnewblock(0, 0, 319, 199);
     mag = 2;

@@ -8,7 +8,7 @@
 
 #include "editor/sprcolor.h"
 #include "editor/sprdialog.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/mouse.h"

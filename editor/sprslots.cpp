@@ -17,7 +17,7 @@
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 
 static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
 static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }

@@ -3,7 +3,7 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"

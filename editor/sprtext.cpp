@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "editor/sprdispatch.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprsetup.h"
 #include "host/headless/headless.h"
 #include "tests/editor/editor_fixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "editor/sprpics.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/formats/wsave.h"
@@ -143,11 +143,11 @@ TEST_F(Colour, ThePickToolTakesTheCellUnderThePointer) {
     spr[(4 + 3) * 64 + (4 + 2)] = 0;
     spr[(4 + 1) * 64 + (4 + 1)] = 123;
     col = 9, col2 = 9;
-    pbut = 1, px = 3 * 8, py = 2 * 8;
-    which();
+    pbut = 1;
+    which(3 * 8, 2 * 8);
     EXPECT_EQ(col, 0);
-    pbut = 2, px = 1 * 8 + 7, py = 1 * 8;
-    which();
+    pbut = 2;
+    which(1 * 8 + 7, 1 * 8);
     EXPECT_EQ(col2, 123);
     EXPECT_EQ(pixel(3, 173), 0);
     EXPECT_EQ(pixel(84, 173), 123);

@@ -8,7 +8,7 @@
 
 #include "editor/sprdispatch.h"
 #include "editor/sprdraw.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/sprdraw_ref.h"
 #include "toolkit/wscpoly.h"
@@ -98,10 +98,10 @@ TEST_F(Tools, PreviewsAreRedrawnOnlyWhenThePointerEntersAnotherCell) {
     input("move 20 20\npress left\nmove 21 20\nmove 20 21\nmove 21 21\nmove 23 20\nmove 24 21\nrelease left\n");
     readmouse();
     readmouse();
-    px = 18, py = 18;  // as the dispatcher leaves them: cell (9, 9)
     int16_t x1, y1, x2, y2;
-    rubberband([](int16_t, int16_t, int16_t, int16_t, int16_t mode) { modes.push_back(mode); }, true, false, &x1,
-               &y1, &x2, &y2);
+    // Started at grid point (18, 18): cell (9, 9).
+    rubberband([](int16_t, int16_t, int16_t, int16_t, int16_t mode) { modes.push_back(mode); }, true, false, 18, 18,
+               &x1, &y1, &x2, &y2);
     // Only the moves into cells (10, 9) and (11, 9) and the release redraw:
     // each wipes the old preview, then draws the new one.
     EXPECT_EQ(modes, (std::vector<int16_t>{PLOT_RESTORE, PLOT_PREVIEW, PLOT_RESTORE, PLOT_PREVIEW, PLOT_RESTORE,
@@ -254,8 +254,7 @@ TEST_F(Tools, SprayDotsLandInTheSquareAroundTheCell) {
         drawc = 1;
         cellset seen;
         for (int i = 0; i < 1500; i++) {
-            px = int16_t(c.cx * mag), py = int16_t(c.cy * mag);
-            spraydot();
+            spraydot(int16_t(c.cx * mag), int16_t(c.cy * mag));
         }
         for (auto [x, y] : drawn(1)) {
             EXPECT_TRUE(x - c.cx >= c.lo && x - c.cx <= c.hi && y - c.cy >= c.lo && y - c.cy <= c.hi) << x << "," << y;
@@ -267,8 +266,7 @@ TEST_F(Tools, SprayDotsLandInTheSquareAroundTheCell) {
     memset(spr, 0, sizeof spr);
     spraysize = 6;
     for (int i = 0; i < 200; i++) {
-        px = py = 0;
-        spraydot();
+        spraydot(0, 0);
     }
     for (auto [x, y] : drawn(1)) EXPECT_TRUE(x <= 2 && y <= 2);
     EXPECT_TRUE(drawn(1).count({0, 0}));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "editor/sprtext.h"
-#include "editor/sprmacro.h"
+#include "editor/sprinput.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/wtext.h"
 
