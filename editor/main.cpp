@@ -13,9 +13,13 @@ static void stop_host() { zep_host_stop(); }
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+#ifdef __EMSCRIPTEN__
+    const host_backend* backend = host_web_backend();
+#else
     const char* which = getenv("ZEP_HOST");
     const host_backend* backend =
         which && !strcmp(which, "headless") ? host_headless_backend() : host_sdl_backend();
+#endif
     const char* why = "cannot open the display";
     if (!zep_host_start(backend, &why)) {
         fprintf(stderr, "zepsprite: %s (set DISPLAY, or ZEP_HOST=headless for scripted runs)\n", why);
@@ -23,5 +27,7 @@ int main(int argc, char** argv) {
     }
     atexit(stop_host);
     console_set_font(wfont8x8);
-    return sprmain();
+    // Through exit, so the status also reaches a host that ran main in
+    // several pieces (the browser's).
+    exit(sprmain());
 }

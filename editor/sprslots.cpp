@@ -114,8 +114,13 @@ void cmd_shell() {
     savescreen();
     mdeinit();
     wsetmode(3);
-    zep_textprint("Type 'EXIT' to return to the Vantor Sprite Editor\n\n");
-    if (spawnlp_shell() == -1) zep_textprint("Error from spawn: %s\n", strerror(errno));
+    if (const char* why = shell_unavailable()) {
+        zep_textprint("%s\n\nPress any key to return to the editor.\n", why);
+        getch();
+    } else {
+        zep_textprint("Type 'EXIT' to return to the Vantor Sprite Editor\n\n");
+        if (spawnlp_shell() == -1) zep_textprint("Error from spawn: %s\n", strerror(errno));
+    }
     vga256();
     minit();
     moff();

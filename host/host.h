@@ -59,6 +59,8 @@ struct host_backend {
     void (*set_lost_handler)(void (*lost)(const char* why));
 };
 
-// Backends.  main picks one: ZEP_HOST=headless selects the scripted host.
+// Backends.  main picks one: ZEP_HOST=headless selects the scripted host;
+// the browser build has only its own.
 const host_backend* host_sdl_backend();
 const host_backend* host_headless_backend();
+const host_backend* host_web_backend();

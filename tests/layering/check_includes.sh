@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Each layer may include only the layers below it:
-#   host/*            host/ only (SDL headers in host/sdl only)
+#   host/*            host/ only (SDL headers in host/sdl only, Emscripten's in host/web)
 #   toolkit surfaces  toolkit/zep5.h, toolkit/wscreen.h
 #   toolkit/device    surfaces, toolkit/device, host/host.h
 #   toolkit/formats   surfaces, toolkit/device, toolkit/formats
@@ -22,7 +22,7 @@ check() {  # folder-glob allowed-regex
   done
 }
 surf='^toolkit/(zep5|wscreen)\.h$'
-check "host/*.h host/headless/* host/sdl/*" '^host/'
+check "host/*.h host/headless/* host/sdl/* host/web/*.cpp host/web/*.h" '^host/'
 check "toolkit/zep5.* toolkit/wscreen.*" "$surf"
 check "toolkit/device/*" "$surf|^toolkit/device/|^host/host\.h$"
 check "toolkit/formats/*" "$surf|^toolkit/device/|^toolkit/formats/"
@@ -32,6 +32,10 @@ check "editor/main.cpp" '^(toolkit|editor)/|^host/host\.h$'
 check "tools/zeptool/*.cpp tools/zeptool/*.h" '^(toolkit|tools/zeptool)/'
 if grep -rlE '#include <SDL' --include='*.cpp' --include='*.h' host toolkit editor tools data 2>/dev/null | grep -v '^host/sdl/'; then
   echo "SDL headers outside host/sdl"
+  fail=1
+fi
+if grep -rlE '#include <emscripten' --include='*.cpp' --include='*.h' host toolkit editor tools data 2>/dev/null | grep -v '^host/web/'; then
+  echo "Emscripten headers outside host/web"
   fail=1
 fi
 exit $fail

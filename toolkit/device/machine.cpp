@@ -69,6 +69,14 @@ uint32_t getmemfree() {
     return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes);
 }
 
+const char* shell_unavailable() {
+#ifdef __EMSCRIPTEN__
+    return "The shell is not available in a browser.";
+#else
+    return nullptr;
+#endif
+}
+
 int spawnlp_shell() {
     const char* shell = getenv("COMSPEC");
     if (!shell || !*shell) shell = getenv("SHELL");

@@ -12,6 +12,9 @@ uint32_t getmemfree();
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the
 // terminal the program was started from and waits; -1 if it cannot start.
 int spawnlp_shell();
+// Why no command interpreter can be started on this system (a browser
+// page has no processes), or nullptr when one can.
+const char* shell_unavailable();
 // Prints in text mode: to standard output and the host's text console.
 void zep_textprint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Text mode 3, the message, exit status 1.

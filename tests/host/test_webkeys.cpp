@@ -1,0 +1,49 @@
+// The browser's key names give the codes the window gives for the same keys.
+#include <gtest/gtest.h>
+
+#include "host/web/webkeys.h"
+
+namespace {
+
+struct key_case {
+    const char* what;
+    const char* key;
+    bool ctrl, alt;
+    int code;
+};
+
+const key_case CASES[] = {
+    {"Enter is CR", "Enter", false, false, 13},
+    {"Escape", "Escape", false, false, 27},
+    {"Backspace", "Backspace", false, false, 8},
+    {"Tab", "Tab", false, false, 9},
+    {"left arrow scan 75", "ArrowLeft", false, false, 0x100 | 75},
+    {"right arrow scan 77", "ArrowRight", false, false, 0x100 | 77},
+    {"up arrow scan 72", "ArrowUp", false, false, 0x100 | 72},
+    {"down arrow scan 80", "ArrowDown", false, false, 0x100 | 80},
+    {"Home scan 71", "Home", false, false, 0x100 | 71},
+    {"End scan 79", "End", false, false, 0x100 | 79},
+    {"Page Up scan 73", "PageUp", false, false, 0x100 | 73},
+    {"Page Down scan 81", "PageDown", false, false, 0x100 | 81},
+    {"Insert scan 82", "Insert", false, false, 0x100 | 82},
+    {"Delete scan 83", "Delete", false, false, 0x100 | 83},
+    {"F1 scan 59", "F1", false, false, 0x100 | 59},
+    {"F10 scan 68", "F10", false, false, 0x100 | 68},
+    {"F11 is the browser's", "F11", false, false, -1},
+    {"a letter is itself", "a", false, false, 'a'},
+    {"a shifted letter is itself", "Q", false, false, 'Q'},
+    {"space", " ", false, false, ' '},
+    {"tilde, the last ASCII", "~", false, false, '~'},
+    {"a character beyond ASCII is not taken", "\xc3\xa9", false, false, -1},
+    {"Ctrl+R stays the browser's", "r", true, false, -1},
+    {"Alt+F stays the browser's", "f", false, true, -1},
+    {"a modifier alone", "Shift", false, false, -1},
+    {"a dead key", "Dead", false, false, -1},
+    {"nothing", "", false, false, -1},
+};
+
+TEST(WebKeys, BrowserNamesGiveTheWindowsCodes) {
+    for (const key_case& c : CASES) EXPECT_EQ(web_key_code(c.key, c.ctrl, c.alt), c.code) << c.what;
+}
+
+}  // namespace
