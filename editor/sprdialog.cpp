@@ -22,6 +22,18 @@ const uint16_t busycursor[32] = {
 static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
 static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
 
+int dialogkey() {
+    while (zep_key_waiting()) {
+        int k = getch();
+        if (k == 0) {
+            getch();  // a key without a character: not an answer
+            continue;
+        }
+        if (k == 13 || k == 27) return k;
+    }
+    return -1;
+}
+
 int16_t yesno(const char* question) {
     msetbounds(45, 94, 275, 114);
     moff();
@@ -43,10 +55,14 @@ int16_t yesno(const char* question) {
     delay(100);
     nosound();
     mon();
-    // The pointer cannot leave the two buttons, so any click answers.
-    do readmouse();
-    while (pbut == 0 && !zep_quit_requested);
-    const int16_t answer = (pbut != 0 && px < 160) ? 1 : 0;
+    // The pointer cannot leave the two buttons, so any click answers;
+    // Enter answers OK and Escape CANCEL.
+    int key = -1;
+    do {
+        readmouse();
+        key = dialogkey();
+    } while (pbut == 0 && !zep_quit_requested && key < 0);
+    const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : (pbut != 0 && px < 160) ? 1 : 0;
     moff();
     restorescreen();
     msetbounds(0, 0, 319, 199);

@@ -12,8 +12,12 @@
 extern const uint16_t busycursor[32];
 
 // Asks the question with OK and CANCEL buttons over the saved screen and
-// waits for a click: 1 when it falls left of x 160 (OK), else 0.
+// waits for a click: 1 when it falls left of x 160 (OK), else 0.  Enter
+// answers OK, Escape CANCEL.
 int16_t yesno(const char* question);
+// The keys waiting, taken: 13 for Enter, 27 for Escape, -1 when neither
+// was among them (other keys are dropped, as dialogs take no text).
+int dialogkey();
 // Shows the text in a small raised box centred on the screen and switches
 // to the busy pointer; returns at once.  The caller restores the screen and
 // the pointer (restoremouseshape).

@@ -130,13 +130,26 @@ static void waitrelease() {
     while (pbut && !zep_quit_requested);
 }
 
+// Set once Escape was pressed anywhere in help: help then ends.
+static bool escaped = false;
+
+// Drops the keys waiting; true when Escape was among them.
+static bool takeescape() {
+    while (zep_key_waiting()) {
+        int k = getch();
+        if (k == 0) getch();  // a key without a character
+        else if (k == 27) escaped = true;
+    }
+    return escaped;
+}
+
 // A key or a click; keys still waiting are dropped and the buttons let go.
 static void waitkeyorclick() {
     for (;;) {
         readmouse();
         if (pbut || zep_quit_requested || kbhit()) break;
     }
-    while (kbhit()) getch();
+    takeescape();
     waitrelease();
 }
 
@@ -205,12 +218,15 @@ void helptopic(int16_t topic) {
             if (++row >= HELP_PAGE_ROWS) {
                 prompt("Press a key or click mouse for more");
                 waitkeyorclick();
+                if (escaped) break;
                 blankpage();
                 row = 0;
             }
         }
-        prompt("Press a key or click mouse to exit help");
-        waitkeyorclick();
+        if (!escaped) {
+            prompt("Press a key or click mouse to exit help");
+            waitkeyorclick();
+        }
     }
     wcls(0);
     fclose(f);
@@ -255,11 +271,11 @@ static void band(int r) {
 static int pickrow(int16_t n, int16_t page, int16_t last) {
     for (;;) {
         readmouse();
-        if ((pbut & 2) || zep_quit_requested) return -1;
+        if ((pbut & 2) || zep_quit_requested || takeescape()) return -1;
         for (int r = 0; r <= HELP_PAGE_TITLES + 1; r++) {
             if (!rowactive(r, n, page, last) || !onrow(r)) continue;
             band(r);
-            while (onrow(r) && !pbut && !zep_quit_requested) {
+            while (onrow(r) && !pbut && !zep_quit_requested && !zep_key_waiting()) {
                 wretrace();
                 readmouse();
             }
@@ -295,6 +311,7 @@ void showtopics() {
         } else {
             helptopic(int16_t(page * HELP_PAGE_TITLES + r));
             mon();
+            if (escaped) break;
         }
     }
 }
@@ -318,14 +335,15 @@ void onlinehelp() {
         shortmessage("Help file sprite.hlp not found!", 1000);
     } else {
         fclose(probe);
+        escaped = false;
         do readmouse();
-        while (!pbut && !zep_quit_requested);
+        while (!pbut && !zep_quit_requested && !takeescape());
         int16_t topics[HELP_AREAS + 1];
-        const int16_t k = pbut == 1 ? helptargets(px, py, toolbank, topics) : 0;
+        const int16_t k = pbut == 1 && !escaped ? helptargets(px, py, toolbank, topics) : 0;
         if (k == 1 && topics[0] == HELP_INDEX) {
             showtopics();
         } else {
-            for (int i = 0; i < k; i++) helptopic(topics[i]);
+            for (int i = 0; i < k && !escaped; i++) helptopic(topics[i]);
         }
     }
     // The click that ended help is not for the editor.

@@ -164,6 +164,8 @@ void set_macro_repeat() {
     // This dialog watches the live mouse record, not the input event.
     while (!zep_quit_requested) {
         zep_poll();
+        // Enter and Escape close the count as OK does.
+        if (dialogkey() >= 0) break;
         const int16_t but = mouse_read().but;
         if (but == 0) continue;
         bool changed = false;

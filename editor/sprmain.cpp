@@ -11,6 +11,7 @@
 #include "editor/sprani.h"
 #include "editor/sprcolor.h"
 #include "editor/sprinput.h"
+#include "editor/sprkeys.h"
 #include "editor/sprrecover.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"
@@ -120,8 +121,9 @@ void mainloop() {
             in_color_box = 0;
         }
         if (pbut) checkmouse();
-        // readmouse has let the keys arrive; taking them costs no second wait.
-        if (zep_key_waiting()) getch();
+        // readmouse has let the keys and wheel steps arrive; taking them
+        // costs no second wait.
+        if (tool != 28) mainkeys();
         if (zep_quit_requested && tool != 28) quitquestion();
         recover_tick();
     }

@@ -67,6 +67,8 @@ void setspray() {
     bool ok = false;
     while (!ok) {
         readmouse();
+        // Enter and Escape close the settings as OK does: they have no cancel.
+        if (dialogkey() >= 0) break;
         if (!pbut) continue;
         moff();
         if (inside(136, 95, 144, 105)) step(&spraysize, -1, 2, 64, 97);

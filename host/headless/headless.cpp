@@ -7,6 +7,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,9 @@ int key_code(const std::string& k) {
         if (f >= 1 && f <= 10) return 0x100 | (58 + f);
     }
     if (k.size() == 1) return static_cast<unsigned char>(k[0]);
+    // ctrl+LETTER: the letter's control code, as a keyboard gives it.
+    if (k.size() == 6 && k.compare(0, 5, "ctrl+") == 0 && isalpha(static_cast<unsigned char>(k[5])))
+        return (tolower(static_cast<unsigned char>(k[5])) - 'a') + 1;
     return -1;
 }
 

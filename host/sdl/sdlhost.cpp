@@ -316,6 +316,10 @@ bool translate(const SDL_Event& e, host_event* ev) {
                 return false;
             }
             int code = special_key(k);
+            // Ctrl with a letter gives the letter's control code; the text
+            // input sends nothing for it.
+            const bool ctrl = e.key.keysym.mod & KMOD_CTRL;
+            if (code < 0 && ctrl && !alt && k >= SDLK_a && k <= SDLK_z) code = int(k - SDLK_a) + 1;
             if (code < 0) return false;
             ev->type = HOST_EV_KEY;
             ev->key = code;

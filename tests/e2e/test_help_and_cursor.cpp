@@ -57,9 +57,11 @@ TEST_F(HelpCursorRun, TheCursorDesignerRefusesSpritesOfAnotherSize) {
     const sprite small{8, 8, bytes(64, 1)}, one{16, 16, bytes(256, 1)};
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, small}}));
     // The shot is taken at the first poll after the release: the wait for
-    // the buttons while the message shows.
+    // the buttons while the message shows.  The S typed afterwards reaches
+    // the main screen, where it chooses the spray (showing its bank), not
+    // the panel's save.
     auto r = run(load("in.spr") + bank + "move " + std::to_string(midx(toolhit(1, 1).r)) + " " + std::to_string(midy(toolhit(1, 1).r)) + "\npress left\nframes 2\nrelease left\n" + keepshot("cursor_not16.png") +
-                 "wait 2500\ntype s\nframes 2\n" + bank + quit);
+                 "wait 2500\ntype s\nframes 2\n" + quit);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.file("cursor.c")));
 }

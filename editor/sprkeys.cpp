@@ -1,0 +1,84 @@
+// Keys and the wheel on the main screen.
+#include "editor/sprkeys.h"
+
+#include "editor/sprdispatch.h"
+#include "editor/sprlayout.h"
+#include "editor/sprinput.h"
+#include "editor/sprscreen.h"
+#include "toolkit/device/machine.h"
+#include "toolkit/device/pump.h"
+
+constexpr int ctrl(char letter) { return letter - 'a' + 1; }
+
+const shortcut main_shortcuts[] = {
+    {ctrl('z'), TOOL_UNDO, "Ctrl+Z"},
+    {ctrl('s'), TOOL_SAVE, "Ctrl+S"},
+    {ctrl('o'), TOOL_LOAD, "Ctrl+O"},
+    {ctrl('q'), TOOL_QUIT, "Ctrl+Q"},
+    {'p', TOOL_PENCIL, "P"},
+    {'l', TOOL_LINE, "L"},
+    {'b', TOOL_BOX, "B"},
+    {'c', TOOL_CIRCLE, "C"},
+    {'e', TOOL_ELLIPSE, "E"},
+    {'g', TOOL_POLYGON, "G"},
+    {'s', TOOL_SPRAY, "S"},
+    {'f', TOOL_FILL, "F"},
+    {'r', TOOL_REPLACE, "R"},
+    {'k', TOOL_PICK, "K"},
+    {'x', TOOL_CUT, "X"},
+    {'v', TOOL_PASTE, "V"},
+};
+const int main_shortcut_count = int(sizeof main_shortcuts / sizeof main_shortcuts[0]);
+
+// A left click at (x, y) through the dispatcher, as the main loop makes it.
+static void clickat(int16_t x, int16_t y) {
+    const int16_t keepx = px, keepy = py, keepb = pbut;
+    px = x;
+    py = y;
+    pbut = 1;
+    checkmouse();
+    px = keepx;
+    py = keepy;
+    pbut = keepb;
+}
+
+static void clicktool(int16_t t) {
+    const int bank = t / TOOLS_PER_BANK;
+    // A tool of the other bank: show its bank first, as a user would.
+    if (bank != toolbank) {
+        const hitarea b = toolhit(toolcolumn(TOOL_BANK), toolrow(TOOL_BANK));
+        clickat(midx(b.r), midy(b.r));
+    }
+    const hitarea h = toolhit(toolcolumn(t), toolrow(t));
+    clickat(midx(h.r), midy(h.r));
+}
+
+static void onekey(int key) {
+    // Letters work with either case.
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    for (int i = 0; i < main_shortcut_count; i++)
+        if (main_shortcuts[i].key == key) {
+            clicktool(main_shortcuts[i].tool);
+            return;
+        }
+}
+
+static uint32_t wheel_poll = 0;
+
+void mainkeys() {
+    while (zep_key_waiting()) {
+        int k = getch();
+        if (k == 0) k = 0x100 | getch();
+        onekey(k);
+        if (tool == TOOL_QUIT) return;
+    }
+    // Steps turned while another screen polled (a dialog, a drag) are not
+    // for the main screen: only those of the pass just polled count.
+    int steps = zep_wheel_take();
+    const bool fresh = readmouse_count == wheel_poll + 1;
+    wheel_poll = readmouse_count;
+    if (!fresh) return;
+    // Turned away from the user: the previous slot; towards: the next.
+    for (; steps > 0; steps--) clickat(midx(PREV_AREA.r), midy(PREV_AREA.r));
+    for (; steps < 0; steps++) clickat(midx(NEXT_AREA.r), midy(NEXT_AREA.r));
+}

@@ -1,0 +1,19 @@
+// Keys and the wheel on the main screen.  Each shortcut is a click on its
+// button, made through the dispatcher, so it does exactly what the click
+// does; the wheel clicks the previous or next slot button.
+#pragma once
+#include <cstdint>
+
+// One shortcut: the key (as getch gives it; extended keys as 0x100 | scan
+// code) and the tool whose button it clicks.
+struct shortcut {
+    int key;
+    int16_t tool;
+    const char* name;  // for the help topic and the README
+};
+extern const shortcut main_shortcuts[];
+extern const int main_shortcut_count;
+
+// Called once per main-loop pass: takes the keys waiting and the wheel
+// steps turned since the last pass and acts on them.
+void mainkeys();
