@@ -125,7 +125,7 @@ TEST(ZeptoolConvert, PicturesWithoutPaletteTakeTheOptionOrTheEditorPalette) {
     wfreeblock(q);
 }
 
-TEST(ZeptoolConvert, ReadsPalettisedPngsOfFewerBitsAndRefusesOthers) {
+TEST(ZeptoolConvert, ReadsPalettisedPngsOfFewerBitsAndRefusesTruecolourOutsideThePalette) {
     zep_temp_dir d;
     // Four colours: libpng stores these with 2 bits a pixel.
     const zt_bytes map = {0, 0, 0, 255, 0, 0, 0, 255, 0, 4, 8, 252};
@@ -144,7 +144,7 @@ TEST(ZeptoolConvert, ReadsPalettisedPngsOfFewerBitsAndRefusesOthers) {
     write_simple_png(d.file("rgb.png"), PNG_FORMAT_RGB, zt_bytes(2 * 2 * 3, 9), 2, 2);
     r = zt_run(d, {"convert", "rgb.png", "rgb.pcx"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.errors.find("not a palettised PNG (it is RGB)"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("1 colour is not in the palette (#090909)"), std::string::npos) << r.errors;
     EXPECT_FALSE(std::ifstream(d.file("rgb.pcx")).good());
 }
 

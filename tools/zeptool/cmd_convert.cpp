@@ -1,24 +1,148 @@
-// zeptool convert: pictures between the toolkit's formats and PNG.
+// zeptool convert: pictures between the toolkit's formats and PNG, one at a
+// time or many into a directory, the files shared out among worker
+// processes.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztcolour.h"
 #include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpalette.h"
 
-int zt_convert(const zt_args& args) {
-    zt_options o;
-    if (zt_parse(args, {"palette"}, {}, o)) return 2;
-    if (o.pos.size() != 2) return zt_usage("convert needs IN and OUT");
-    const std::string &in = o.pos[0], &out = o.pos[1];
-    if (!zt_picture_known(in)) return zt_usage("%s: unknown picture format (by its extension)", in.c_str());
-    if (!zt_picture_known(out)) return zt_usage("%s: unknown picture format (by its extension)", out.c_str());
+namespace {
 
+struct convert_options {
     uint8_t pal[WPAL_BYTES];
-    if (o.has("palette") && zt_load_palette(o.value("palette"), pal)) return 1;
+    bool have_palette = false;
+    bool nearest = false;
+};
+
+int convert_one(const std::string& in, const std::string& out, const convert_options& co) {
     zt_picture pic;
     if (zt_load_picture(in, pic)) return 1;
-    if (!o.has("palette")) {
-        if (pic.has_palette) memcpy(pal, pic.pal, sizeof pal);
-        else zt_default_palette(pal);
+    uint8_t pal[WPAL_BYTES];
+    if (co.have_palette) memcpy(pal, co.pal, sizeof pal);
+    else if (pic.has_palette) memcpy(pal, pic.pal, sizeof pal);
+    else zt_default_palette(pal);
+    if (pic.truecolour) {
+        std::vector<uint8_t> px;
+        std::string err;
+        if (!zt_map_truecolour(pic.rgba.data(), pic.rgba.size() / 4, pal, 0, co.nearest, px, err))
+            return zt_fail("%s: %s", in.c_str(), err.c_str());
+        memcpy(zt_pixels(pic.b), px.data(), px.size());
     }
     return zt_save_picture(out, pic.b, pal);
+}
+
+std::string stem_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = base.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
+// How many workers: the cores there are, no more than the files.
+int workers_for(size_t files, int64_t jobs) {
+    long cores = jobs > 0 ? long(jobs) : sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores < 1) cores = 1;
+    return int(std::min<size_t>(size_t(cores), files));
+}
+
+int convert_many(const zt_args& inputs, const std::string& format, const std::string& dir, const convert_options& co,
+                 int64_t jobs) {
+    std::vector<std::string> outs;
+    std::set<std::string> taken;
+    for (const std::string& in : inputs) {
+        if (!zt_picture_known(in)) return zt_usage("%s: unknown picture format (by its extension)", in.c_str());
+        std::string out = dir + "/" + stem_of(in) + "." + format;
+        if (!taken.insert(out).second) return zt_fail("%s and another input would both be written to %s", in.c_str(), out.c_str());
+        outs.push_back(out);
+    }
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0) {
+        if (mkdir(dir.c_str(), 0777) != 0) return zt_fail("cannot make directory %s: %s", dir.c_str(), strerror(errno));
+    } else if (!S_ISDIR(st.st_mode)) {
+        return zt_fail("%s: not a directory", dir.c_str());
+    }
+    const int n = workers_for(inputs.size(), jobs);
+    if (n == 1) {
+        int status = 0;
+        for (size_t i = 0; i < inputs.size(); i++) status |= convert_one(inputs[i], outs[i], co);
+        return status;
+    }
+    // Each worker takes every n-th file; the files are independent, and
+    // every worker reports its own failures.
+    fflush(nullptr);
+    std::vector<pid_t> pids;
+    int status = 0;
+    for (int w = 0; w < n; w++) {
+        pid_t pid = fork();
+        if (pid < 0) {
+            status = zt_fail("cannot start a worker: %s", strerror(errno));
+            break;
+        }
+        if (pid == 0) {
+            int s = 0;
+            for (size_t i = size_t(w); i < inputs.size(); i += size_t(n)) s |= convert_one(inputs[i], outs[i], co);
+            fflush(nullptr);
+            _exit(s);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int ws = 0;
+        while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+        }
+        if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) status = 1;
+    }
+    if (pids.size() < size_t(n)) {
+        // The files of workers that never started.
+        for (size_t w = pids.size(); w < size_t(n); w++)
+            for (size_t i = w; i < inputs.size(); i += size_t(n)) status |= convert_one(inputs[i], outs[i], co);
+    }
+    return status;
+}
+
+}  // namespace
+
+int zt_convert(const zt_args& given) {
+    zt_args args = given;
+    for (std::string& a : args)
+        if (a == "-o") a = "--out";
+    zt_options o;
+    if (zt_parse(args, {"palette", "to", "out", "jobs"}, {"nearest"}, o)) return 2;
+    convert_options co;
+    co.nearest = o.has("nearest");
+    const bool batch = o.has("to") || o.has("out");
+    if (batch && !(o.has("to") && o.has("out"))) return zt_usage("--to FORMAT and -o DIR go together");
+    if (!batch && o.has("jobs")) return zt_usage("--jobs goes with --to and -o");
+    int64_t jobs = 0;
+    if (o.has("jobs") && !zt_number(o.value("jobs"), 1, 1024, jobs)) return zt_usage("--jobs takes a number from 1 to 1024");
+    std::string format;
+    if (batch) {
+        if (o.pos.empty()) return zt_usage("convert --to needs at least one IN");
+        format = o.value("to");
+        for (char& c : format) c = char(tolower(static_cast<unsigned char>(c)));
+        if (!format.empty() && format[0] == '.') format.erase(0, 1);
+        if (format.empty() || !zt_picture_known("x." + format))
+            return zt_usage("--to %s: not a picture format zeptool writes", o.value("to").c_str());
+    } else {
+        if (o.pos.size() != 2) return zt_usage("convert needs IN and OUT, or IN... --to FORMAT -o DIR");
+        for (const std::string& p : o.pos)
+            if (!zt_picture_known(p)) return zt_usage("%s: unknown picture format (by its extension)", p.c_str());
+    }
+    if (o.has("palette")) {
+        if (zt_load_palette(o.value("palette"), co.pal)) return 1;
+        co.have_palette = true;
+    }
+    if (batch) return convert_many(o.pos, format, o.value("out"), co, jobs);
+    return convert_one(o.pos[0], o.pos[1], co);
 }

@@ -6,7 +6,9 @@
 #include "toolkit/wpal.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpalette.h"
 #include "tools/zeptool/ztatlas.h"
+#include "tools/zeptool/ztcolour.h"
 #include "tools/zeptool/ztpng.h"
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 struct import_state {
     zt_set set;
     bool have_palette = false;
+    bool nearest = false;
     bool used[ZT_SLOTS] = {};
 };
 
@@ -26,17 +29,33 @@ int read_png(const std::string& path, zt_png_image& img) {
 }
 
 // Takes the set's palette from the first picture unless one was given, and
-// brings a picture drawn under another palette over by nearest colour.
-void adopt(import_state& st, zt_png_image& img) {
+// brings a picture drawn under another palette over by nearest colour.  A
+// truecolour picture is mapped to the set's palette (the editor's when no
+// picture or --palette has given one yet); colour 0 is kept for what is
+// transparent in it.
+int adopt(import_state& st, const std::string& path, zt_png_image& img) {
+    if (!img.indexed) {
+        if (!st.have_palette) zt_default_palette(st.set.pal);
+        st.have_palette = true;
+        std::string err;
+        if (!zt_map_truecolour(img.rgba.data(), img.rgba.size() / 4, st.set.pal, 1, st.nearest, img.pixels, err))
+            return zt_fail("%s: %s", path.c_str(), err.c_str());
+        img.rgba.clear();
+        img.indexed = true;
+        memcpy(img.pal, st.set.pal, sizeof img.pal);
+        img.entries = 256;
+        return 0;
+    }
     if (!st.have_palette) {
         memcpy(st.set.pal, img.pal, sizeof img.pal);
         st.have_palette = true;
-        return;
+        return 0;
     }
-    if (memcmp(st.set.pal, img.pal, size_t(img.entries) * 3) == 0) return;
+    if (memcmp(st.set.pal, img.pal, size_t(img.entries) * 3) == 0) return 0;
     uint8_t table[256];
     wremaptable(img.pal, st.set.pal, table);
     for (uint8_t& p : img.pixels) p = table[p];
+    return 0;
 }
 
 // Copies a w x h rectangle of the picture into slot n.
@@ -69,8 +88,7 @@ int import_files(import_state& st, const zt_args& pngs, bool consecutive, int64_
         if (!consecutive && !slot_of_name(path, n))
             return zt_fail("%s: the file name gives no slot number 0-2000 (use --first N)", path.c_str());
         zt_png_image img;
-        if (read_png(path, img)) return 1;
-        adopt(st, img);
+        if (read_png(path, img) || adopt(st, path, img)) return 1;
         if (place(st, path, img, n, 0, 0, img.width, img.height)) return 1;
     }
     return 0;
@@ -163,7 +181,7 @@ int import_grid(import_state& st, const std::string& sheet, const zt_png_image& 
 
 int zt_import(const zt_args& args) {
     zt_options o;
-    if (zt_parse(args, {"first", "palette", "sheet", "cell", "spacing", "offset"}, {}, o)) return 2;
+    if (zt_parse(args, {"first", "palette", "sheet", "cell", "spacing", "offset"}, {"nearest"}, o)) return 2;
     const bool sheet = o.has("sheet");
     if (o.pos.empty()) return zt_usage("import needs OUT.spr");
     if (sheet && o.pos.size() != 1) return zt_usage("import --sheet takes no further PNG files");
@@ -175,6 +193,7 @@ int zt_import(const zt_args& args) {
         return zt_usage("--first takes a slot number 0-2000");
 
     import_state st;
+    st.nearest = o.has("nearest");
     if (o.has("palette")) {
         if (zt_load_palette(o.value("palette"), st.set.pal)) return 1;
         st.have_palette = true;
@@ -183,8 +202,7 @@ int zt_import(const zt_args& args) {
     if (sheet) {
         const std::string& path = o.value("sheet");
         zt_png_image img;
-        if (read_png(path, img)) return 1;
-        adopt(st, img);
+        if (read_png(path, img) || adopt(st, path, img)) return 1;
         r = o.has("cell") ? import_grid(st, path, img, o, first) : import_json_sheet(st, path, img, o.has("first"), first);
     } else {
         r = import_files(st, zt_args(o.pos.begin() + 1, o.pos.end()), o.has("first"), first);

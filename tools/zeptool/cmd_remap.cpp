@@ -4,6 +4,7 @@
 #include "toolkit/wpal.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpalette.h"
 
 int zt_remap(const zt_args& args) {
     zt_options o;

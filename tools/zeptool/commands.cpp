@@ -8,16 +8,25 @@
 #include <cstring>
 
 static const char convert_usage[] =
-    "usage: zeptool convert IN OUT [--palette FILE.pal]\n"
+    "usage: zeptool convert IN OUT [--palette FILE] [--nearest]\n"
+    "       zeptool convert IN... --to FORMAT -o DIR [--jobs N] [--palette FILE] [--nearest]\n"
     "\n"
     "Converts a picture between BLK, PAK, PCX, CEL, BMP, LBM (IFF) and PNG, each\n"
     "chosen by the file name's extension.  Colour indices and the palette order\n"
-    "are kept exactly.  PNG is written 8-bit palettised with all 256 entries; a PNG\n"
-    "that is not palettised is refused.  LBM and IFF are written as PBM.\n"
+    "are kept exactly.  PNG is written 8-bit palettised with all 256 entries.\n"
+    "An RGB or RGBA PNG is brought to the palette: alpha under 128 becomes\n"
+    "index 0, every other colour must be one of the palette's.  LBM and IFF are\n"
+    "written as PBM.\n"
     "\n"
-    "  --palette FILE.pal  the palette of the picture: BLK and PAK carry none and\n"
-    "                      otherwise get the editor's palette; for other inputs it\n"
-    "                      replaces the file's palette (the indices stay).\n";
+    "  --palette FILE  the palette of the picture, in any palette form zeptool\n"
+    "                  reads (see zeptool palette --help): BLK and PAK carry none\n"
+    "                  and otherwise get the editor's palette; for other inputs\n"
+    "                  it replaces the file's palette (the indices stay)\n"
+    "  --nearest       give colours of a truecolour PNG that the palette lacks\n"
+    "                  its nearest colour instead of refusing the picture\n"
+    "  --to FORMAT     convert every IN to this format (an extension: png, pcx,\n"
+    "  -o DIR          ...) as DIR/STEM.FORMAT, DIR made when missing\n"
+    "  --jobs N        worker processes for --to (default: one a core)\n";
 
 static const char export_usage[] =
     "usage: zeptool export SET.spr DIR [--slots A-B] [--name-format PATTERN]\n"
@@ -51,9 +60,9 @@ static const char export_usage[] =
     "                     map editor\n";
 
 static const char import_usage[] =
-    "usage: zeptool import OUT.spr PNG... [--first N] [--palette FILE]\n"
+    "usage: zeptool import OUT.spr PNG... [--first N] [--palette FILE] [--nearest]\n"
     "       zeptool import OUT.spr --sheet SHEET.png [--cell WxH [--spacing S] [--offset X,Y]]\n"
-    "                      [--first N] [--palette FILE]\n"
+    "                      [--first N] [--palette FILE] [--nearest]\n"
     "\n"
     "Builds a sprite set from palettised PNGs.  Each PNG lands in the slot its\n"
     "file name gives (0042.png in slot 42) or, with --first, in consecutive slots\n"
@@ -62,9 +71,14 @@ static const char import_usage[] =
     "write, or, with --cell, into a grid of W x H cells read row by row into\n"
     "slots from --first (default 0); cells of colour 0 only stay empty.\n"
     "The set's palette is the first PNG's, or --palette.  A PNG whose palette\n"
-    "differs from the set's is remapped to it by nearest colour.\n"
+    "differs from the set's is remapped to it by nearest colour.  An RGB or\n"
+    "RGBA PNG is brought to the set's palette (the editor's when none is given\n"
+    "yet): alpha under 128 becomes index 0, every other colour must be one of\n"
+    "the palette's 1-255.\n"
     "\n"
     "  --first N      number the pictures, or the atlas's frames, from slot N\n"
+    "  --palette FILE the set's palette, in any palette form zeptool reads\n"
+    "  --nearest      give truecolour pixels the palette lacks its nearest colour\n"
     "  --spacing S    pixels between grid cells (default 0)\n"
     "  --offset X,Y   top-left corner of the first grid cell (default 0,0)\n";
 
@@ -95,6 +109,20 @@ static const char font_usage[] =
     "128 glyphs on a sheet of 16 x 8 cells: glyph pixels white (1), the rest of\n"
     "each glyph's box grey (2), the space around it black (0).\n";
 
+static const char palette_usage[] =
+    "usage: zeptool palette IN OUT [--format raw|jasc|gpl|act|hex|txt]\n"
+    "\n"
+    "Converts a palette file.  IN may be the editor's raw .pal (768 bytes of\n"
+    "6-bit components), a JASC-PAL text .pal, a .gpl text palette (RGB or\n"
+    "RGBA), an .act colour table (768 or 772 bytes), a .hex list of RRGGBB, a\n"
+    ".txt list of AARRGGBB, or any picture with a palette.  OUT's form is its\n"
+    "extension's (.pal raw, .gpl, .act, .hex, .txt) or --format's (jasc for\n"
+    "a JASC-PAL .pal).  8-bit colours become 6-bit by dropping the low two\n"
+    "bits (v >> 2), and zeptool says how many entries that changed; 6-bit\n"
+    "components are written as c << 2 | c >> 4.\n"
+    "\n"
+    "  --format F     the form of OUT, whatever its extension\n";
+
 static const char info_usage[] =
     "usage: zeptool info FILE...\n"
     "\n"
@@ -120,6 +148,7 @@ const zt_command zt_commands[] = {
     {"remap", "remap a sprite set to another palette", remap_usage, zt_remap},
     {"gif", "write an animation list as an animated GIF", gif_usage, zt_gif},
     {"font", "make a font from slots 0-127, or a sheet from a font", font_usage, zt_font},
+    {"palette", "convert palettes among the editor's and other programs' forms", palette_usage, zt_palette_command},
     {"info", "describe files of the editor", info_usage, zt_info},
     {"lib", "build, list and unpack data libraries", lib_usage, zt_lib},
     {nullptr, nullptr, nullptr, nullptr},

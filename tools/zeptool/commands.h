@@ -45,3 +45,4 @@ int zt_remap(const zt_args& args);
 int zt_gif(const zt_args& args);
 int zt_font(const zt_args& args);
 int zt_info(const zt_args& args);
+int zt_palette_command(const zt_args& args);

@@ -52,16 +52,6 @@ std::string zt_with_extension(const std::string& path, const char* ext) {
     return stem + "." + ext;
 }
 
-int zt_load_palette(const std::string& path, uint8_t* pal) {
-    std::vector<uint8_t> data;
-    std::string err;
-    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
-    if (data.size() != WPAL_BYTES)
-        return zt_fail("%s: not a palette file (%zu bytes, a palette has 768)", path.c_str(), data.size());
-    for (int i = 0; i < WPAL_BYTES; i++) pal[i] = data[i] > 63 ? 63 : data[i];
-    return 0;
-}
-
 block zt_newblock(int32_t w, int32_t h) {
     if (!zep_picture_size_ok(w, h)) return nullptr;
     return wallocblock(int16_t(w), int16_t(h));
@@ -112,6 +102,12 @@ static int decode_png(const std::string& path, const std::vector<uint8_t>& data,
     if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
     pic.b = zt_newblock(img.width, img.height);
     if (!pic.b) return zt_fail("%s: out of memory", path.c_str());
+    pic.format = "PNG";
+    if (!img.indexed) {
+        pic.truecolour = true;
+        pic.rgba.swap(img.rgba);
+        return 0;
+    }
     memcpy(zt_pixels(pic.b), img.pixels.data(), img.pixels.size());
     memcpy(pic.pal, img.pal, sizeof pic.pal);
     pic.has_palette = true;

@@ -25,9 +25,6 @@ std::string zt_with_extension(const std::string& path, const char* ext);
 
 // The editor's palette, for pictures that carry none.
 void zt_default_palette(uint8_t* pal);
-// Reads a 768-byte palette file (components above 63 become 63); 0, or 1
-// after a message.
-int zt_load_palette(const std::string& path, uint8_t* pal);
 
 // 6-bit components to 8 bits and back: c << 2 | c >> 4 spreads 0..63 over
 // 0..255 (63 -> 255), and c >> 2 undoes it exactly.
@@ -58,6 +55,9 @@ struct zt_picture {
     bool has_palette = false;
     int palette_entries = 0;  // entries the file holds (PNG may hold fewer than 256)
     std::string format;       // upper-case format name
+    // A truecolour PNG: its RGBA pixels; b is then of its size, all 0.
+    bool truecolour = false;
+    std::vector<uint8_t> rgba;
     zt_picture() = default;
     zt_picture(const zt_picture&) = delete;
     zt_picture& operator=(const zt_picture&) = delete;

@@ -44,17 +44,22 @@ void write_bytes(png_structp png, png_bytep src, size_t n) {
 
 void flush_nothing(png_structp) {}
 
-const char* colour_type_name(int t) {
+// Truecolour pictures take four bytes a pixel; their size is bounded
+// lower than an indexed picture's.
+constexpr uint64_t TRUECOLOUR_MAX_PIXELS = uint64_t(1) << 26;
+
+}  // namespace
+
+const char* zt_png_type_name(int t) {
     switch (t) {
         case PNG_COLOR_TYPE_GRAY: return "greyscale";
         case PNG_COLOR_TYPE_GRAY_ALPHA: return "greyscale with alpha";
         case PNG_COLOR_TYPE_RGB: return "RGB";
         case PNG_COLOR_TYPE_RGB_ALPHA: return "RGBA";
+        case PNG_COLOR_TYPE_PALETTE: return "palettised";
         default: return "unknown colour type";
     }
 }
-
-}  // namespace
 
 bool zt_png_signature(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
@@ -65,6 +70,7 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
     }
     png_io io = {data, size, 0, nullptr, {0}};
     std::vector<png_bytep> rows;
+    std::vector<uint8_t> row;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, on_error, on_warning);
     if (!png) {
         err = "out of memory";
@@ -83,22 +89,53 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
     png_uint_32 w = 0, h = 0;
     int depth = 0, type = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
-    if (type != PNG_COLOR_TYPE_PALETTE) {
-        snprintf(io.err, sizeof io.err, "not a palettised PNG (it is %s); make it 8-bit with at most 256 colours",
-                 colour_type_name(type));
-        png_error(png, io.err);
-    }
     if (!zep_picture_size_ok(int64_t(w), int64_t(h))) png_error(png, "picture too large");
+    img.colour_type = type;
+    img.depth = depth;
+    img.indexed = type == PNG_COLOR_TYPE_PALETTE;
+    if (!img.indexed) {
+        // Everything else becomes 8-bit RGBA.
+        if (depth == 16) png_set_strip_16(png);
+        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+        else if (!(type & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
+        img.width = int32_t(w);
+        img.height = int32_t(h);
+        if (uint64_t(w) * h > TRUECOLOUR_MAX_PIXELS) png_error(png, "picture too large for a truecolour picture");
+        if (interlace == PNG_INTERLACE_NONE) {
+            // Row by row, so that a file that ends early fails before the
+            // whole picture's memory is taken.
+            row.resize(size_t(w) * 4);
+            for (png_uint_32 y = 0; y < h; y++) {
+                png_read_row(png, row.data(), nullptr);
+                img.rgba.insert(img.rgba.end(), row.begin(), row.end());
+            }
+        } else {
+            img.rgba.assign(size_t(w) * h * 4, 0);
+            rows.resize(h);
+            for (png_uint_32 y = 0; y < h; y++) rows[y] = img.rgba.data() + size_t(y) * w * 4;
+            png_read_image(png, rows.data());
+        }
+        png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
     png_colorp plte = nullptr;
     int entries = 0;
     if (!png_get_PLTE(png, info, &plte, &entries) || entries < 1) png_error(png, "no palette");
     if (entries > 256) png_error(png, "more than 256 colours");
     memset(img.pal, 0, sizeof img.pal);
+    memset(img.pal8, 0, sizeof img.pal8);
     for (int i = 0; i < entries; i++) {
-        img.pal[i * 3] = zt_to6(plte[i].red);
-        img.pal[i * 3 + 1] = zt_to6(plte[i].green);
-        img.pal[i * 3 + 2] = zt_to6(plte[i].blue);
+        img.pal8[i * 3] = plte[i].red;
+        img.pal8[i * 3 + 1] = plte[i].green;
+        img.pal8[i * 3 + 2] = plte[i].blue;
     }
+    for (int i = 0; i < entries * 3; i++) img.pal[i] = zt_to6(img.pal8[i]);
     img.entries = entries;
     if (depth < 8) png_set_packing(png);
     if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
