@@ -75,7 +75,7 @@ void mainkeys() {
     // Steps turned while another screen polled (a dialog, a drag) are not
     // for the main screen: only those of the pass just polled count.
     int steps = zep_wheel_take();
-    const bool fresh = readmouse_count == wheel_poll + 1;
+    const bool fresh = wheel_poll == 0 || readmouse_count == wheel_poll + 1;
     wheel_poll = readmouse_count;
     if (!fresh) return;
     // Turned away from the user: the previous slot; towards: the next.

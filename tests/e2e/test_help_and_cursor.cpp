@@ -41,6 +41,19 @@ TEST_F(HelpCursorRun, HelpShowsPagesAndLeavesTheEditAreaAlone) {
     EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, {64, 64, bytes(64 * 64, 0)}}}));
 }
 
+// Escape leaves help wherever it is pressed: while choosing what to ask
+// about, in the index, and in a topic (not just its page).
+TEST_F(HelpCursorRun, EscapeLeavesHelp) {
+    for (const std::string& where : {help + "frames 2\n", help + help + "frames 2\n",
+                                     help + tool(TOOL_PENCIL) + "frames 2\n"}) {
+        auto r = run(where + "key esc\nframes 3\n" + cell(6, 6) + store + save("out.spr") + quit);
+        ASSERT_EQ(r.status, 0) << where << r.errors;
+        bytes pixels(64 * 64, 0);
+        pixels[6 * 64 + 6] = 1;
+        EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, {64, 64, pixels}}})) << where;
+    }
+}
+
 TEST_F(HelpCursorRun, TheCursorSourceOfTwoSpritesOfColourOne) {
     const sprite one{16, 16, bytes(256, 1)};
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, one}}));

@@ -186,7 +186,7 @@ std::vector<help_topic> readhelp() {
 
 TEST(Resources, HelpHasEveryTopicInOrderAndEachFitsOnePage) {
     std::vector<help_topic> topics = readhelp();
-    ASSERT_EQ(topics.size(), 74u);
+    ASSERT_EQ(topics.size(), 75u);  // 74 for the buttons and areas, the last for the keys
     block set[80] = {};
     uint8_t pal[WPAL_BYTES];
     {
