@@ -81,15 +81,15 @@ const codec codecs[] = {
      [](const uint8_t* d, size_t n, uint8_t*) { return blk_decode(d, n); }},
     {"PAK", [](byte_writer& o, block b, const uint8_t*) { pak_encode(o, b); },
      [](const uint8_t* d, size_t n, uint8_t*) { return pak_decode(d, n); }},
-    {"PCX", pcx_encode, pcx_decode},
-    {"CEL", cel_encode, cel_decode},
-    {"BMP", bmp_encode, bmp_decode},
+    {"PCX", pcx_encode, [](const uint8_t* d, size_t n, uint8_t* p) { return pcx_decode(d, n, p); }},
+    {"CEL", cel_encode, [](const uint8_t* d, size_t n, uint8_t* p) { return cel_decode(d, n, p); }},
+    {"BMP", bmp_encode, [](const uint8_t* d, size_t n, uint8_t* p) { return bmp_decode(d, n, p); }},
     {"IFF_PBM",
      [](byte_writer& o, block b, const uint8_t* p) {
          writeiff(o, int16_t(b[0] | (b[1] << 8)), int16_t(b[2] | (b[3] << 8)), b, p);
      },
-     iff_decode},
-    {"IFF_ILBM", ilbm_encode, iff_decode},
+     [](const uint8_t* d, size_t n, uint8_t* p) { return iff_decode(d, n, p); }},
+    {"IFF_ILBM", ilbm_encode, [](const uint8_t* d, size_t n, uint8_t* p) { return iff_decode(d, n, p); }},
 };
 
 struct picture {
