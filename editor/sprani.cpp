@@ -31,7 +31,7 @@ static int16_t clampi(long v, long lo, long hi) { return int16_t(v < lo ? lo : v
 static constexpr size_t ANI_READ_LIMIT = 1 << 20;
 
 int16_t aniload(const char* name) {
-    FILE* f = fopen(name, "r");
+    FILE* f = zep_fopen_input(name, "r");
     if (!f) return 0;
     std::string text;
     char buf[4096];

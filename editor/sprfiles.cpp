@@ -27,6 +27,7 @@
 #include "toolkit/wfile.h"
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
+#include "toolkit/formats/wsave.h"
 
 static const char SIGNATURE[] = " Sprite File ";  // 13 characters, no terminator in the file
 
@@ -41,7 +42,7 @@ int16_t savesprites(const uint8_t* pal, const char* name) {
 
 // 1 when the file opens and starts with a sprite file's signature.
 static int issprfile(const char* name, int* opened) {
-    FILE* f = fopen(name, "rb");
+    FILE* f = zep_fopen_input(name);
     *opened = f != nullptr;
     if (!f) return 0;
     uint8_t head[15];

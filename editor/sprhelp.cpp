@@ -22,6 +22,7 @@
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
+#include "toolkit/formats/wsave.h"
 
 // A small arrow at the top left beside a question mark.
 const uint16_t helpcursor[32] = {
@@ -101,13 +102,13 @@ static void skiplines(FILE* f, long n) {
 
 // The help file with its first line passed; null when it cannot be opened.
 static FILE* openhelp() {
-    FILE* f = fopen(resourcepath(HELP_FILE).c_str(), "r");
+    FILE* f = zep_fopen_input(resourcepath(HELP_FILE).c_str(), "r");
     if (f) skiplines(f, 1);
     return f;
 }
 
 int16_t helptitles(const char* path, char titles[HELP_TITLES][HELP_LINE + 2]) {
-    FILE* f = fopen(path, "r");
+    FILE* f = zep_fopen_input(path, "r");
     if (!f) return -1;
     skiplines(f, 1);
     int16_t n = 0;
@@ -328,7 +329,7 @@ void onlinehelp() {
     dos_setdrive(origdisk);
     if (origpath[0] && chdir(origpath) != 0) { /* the help file is looked up by full path */ }
 
-    FILE* probe = fopen(resourcepath(HELP_FILE).c_str(), "r");
+    FILE* probe = zep_fopen_input(resourcepath(HELP_FILE).c_str(), "r");
     if (!probe) {
         // Without the help file there is nothing to show: say so and end.
         wclip(0, 0, 319, 199);

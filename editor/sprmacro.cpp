@@ -22,6 +22,7 @@
 #include "toolkit/winput.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
+#include "toolkit/formats/wsave.h"
 
 int16_t macrostate = 0;
 FILE* macrofile = nullptr;
@@ -112,7 +113,7 @@ void macro_start() {
     if (macrostate == 2) return;
     // A running recording starts again with an empty file.
     closemacro();
-    macrofile = fopen(MACRO_TEMP_NAME, "wb");
+    macrofile = zep_fopen_output(MACRO_TEMP_NAME);
     macrostate = macrofile ? 1 : 0;
     lastb = 0;
     noclick();
@@ -128,7 +129,7 @@ void macro_replay() {
     // A recording in progress is finished first, so the replay reads a
     // complete file.
     endrecording();
-    macrofile = fopen(MACRO_TEMP_NAME, "rb");
+    macrofile = zep_fopen_input(MACRO_TEMP_NAME);
     macrostate = macrofile ? 2 : 0;
     noclick();
 }

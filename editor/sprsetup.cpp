@@ -36,7 +36,7 @@ const char* config_path() {
 }
 
 int16_t find_config() {
-    FILE* f = fopen(config_path(), "rb");
+    FILE* f = zep_fopen_input(config_path());
     if (!f) return 0;
     fclose(f);
     return 1;
@@ -48,7 +48,7 @@ static void readvalue(FILE* f, int16_t* v) {
 }
 
 void load_config() {
-    FILE* f = fopen(config_path(), "rb");
+    FILE* f = zep_fopen_input(config_path());
     if (!f) return;
     readvalue(f, &set_colorlock);
     coloroff = set_colorlock;

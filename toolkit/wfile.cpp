@@ -3,6 +3,7 @@
 #include "toolkit/wfile.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -545,6 +546,34 @@ int16_t weditstring(int16_t x, int16_t y, uint8_t background, wfont font, int16_
 
 // ---------------------------------------------------------------- the dialog
 
+// A FIFO, a socket or a block device cannot be loaded or saved as a file (a
+// FIFO would wait for ever): the name box says so for a moment and the
+// selector stays open.  True when name is one of those.
+static bool refused_special(const char* name) {
+    struct stat st;
+    if (stat(name, &st) != 0) return false;
+    const char* why = S_ISFIFO(st.st_mode)   ? "Not a file: a FIFO"
+                      : S_ISSOCK(st.st_mode) ? "Not a file: a socket"
+                      : S_ISBLK(st.st_mode)  ? "Not a file: a device"
+                                             : nullptr;
+    if (!why) return false;
+    const uint8_t kept = currentcolor;
+    moff();
+    wsetcolor(0);
+    wbar(X(8), Y(11), X(156), Y(18));
+    wtexttransparent(0);
+    wtextcolor(C_LIGHT);
+    fittext(X(9), Y(12), why, 146);
+    wtextcolor(C_FACE);
+    mon();
+    delay(1500);
+    moff();
+    wbar(X(8), Y(11), X(156), Y(18));
+    mon();
+    wsetcolor(kept);
+    return true;
+}
+
 // "*." and the extension without its trailing blanks.
 static void makemask(char* out, const char* ext) {
     char e[4];
@@ -615,7 +644,7 @@ char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block s
             wclip(X(8), Y(11), X(156), Y(18));
             int16_t r = weditstring(X(9), Y(12), 0, filefont, NAME_LIMIT, name);
             fullclip();
-            if (r == 0 && name[0]) {
+            if (r == 0 && name[0] && !refused_special(name)) {
                 result = strdup(name);
                 break;
             }
@@ -643,7 +672,7 @@ char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block s
                         moved = changedrive(e->path);
                     else if (e->kind & WFILE_KIND_DIR)
                         moved = enterdir(e->name);
-                    else
+                    else if (!refused_special(e->name))
                         result = strdup(e->name);
                     if (moved) relist(title);
                 }

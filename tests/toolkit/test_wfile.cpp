@@ -4,7 +4,9 @@
 #include "toolkit/wfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -352,6 +354,46 @@ TEST_F(WFileSel, PagingAndDraggingTheThumb) {
     EXPECT_EQ(steps[3].curnum, 101 - 15);
     EXPECT_EQ(steps[3].top, steps[3].names[85]);
     EXPECT_EQ(steps[3].oldselect, -1);
+}
+
+// A FIFO or a socket, typed or put in place of a listed file, is refused
+// with a word in the name box; the selector stays open for another choice
+// instead of handing over a name whose opening would wait for ever.
+TEST_F(WFileSel, FifosAndSocketsAreRefusedAndTheSelectorStaysOpen) {
+    ASSERT_EQ(mkfifo((work + "/pipe.spr").c_str(), 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (work + "/sock.spr").c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    touch(work + "/x.spr", 3);
+    const int nd = int(drivelabels().size());
+    // The listing holds regular files only: after the drives and "..",
+    // a.spr (when there) and x.spr.
+    struct {
+        const char* what;
+        bool swap;  // a.spr is listed and then becomes a FIFO
+        std::string script, result;
+    } cases[] = {
+        {"FIFO typed", false, "type pipe.spr\nkey enter\ntype x.spr\nkey enter\n", "x.spr"},
+        {"socket typed", false, "type sock.spr\nkey enter\n" + row(nd + 1), "x.spr"},
+        {"FIFO typed, then cancel", false, "type pipe.spr\nkey enter\n" + CANCEL, "<null>"},
+        {"listed file turned FIFO, clicked", true, row(nd + 1) + row(nd + 2), "x.spr"},
+    };
+    for (const auto& c : cases) {
+        if (c.swap) {
+            touch(work + "/a.spr", 1);
+            at_poll = [&](size_t) {
+                if (fs::is_regular_file(work + "/a.spr")) {
+                    fs::remove(work + "/a.spr");
+                    mkfifo((work + "/a.spr").c_str(), 0600);
+                }
+            };
+        }
+        EXPECT_EQ(run(c.script), c.result) << c.what;
+        at_poll = nullptr;
+    }
+    close(sock);
 }
 
 TEST_F(WFileSel, DirectoriesAndDrivesAreEnteredAndTheNameIsRelativeToTheNewDirectory) {

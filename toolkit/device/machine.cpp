@@ -2,9 +2,11 @@
 // and text-mode output.
 #include "toolkit/device/machine.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -82,17 +84,40 @@ int spawnlp_shell() {
     if (!shell || !*shell) shell = getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
     fflush(stdout);
+    // A close-on-exec pipe carries the errno of a start that failed; a
+    // started interpreter closes it without a word.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        const int e = errno;
+        close(report[0]);
+        close(report[1]);
+        errno = e;
+        return -1;
+    }
     if (pid == 0) {
+        close(report[0]);
         // The interpreter runs on the terminal the program was started from.
         execlp(shell, shell, static_cast<char*>(nullptr));
+        const int e = errno;
+        (void)!write(report[1], &e, sizeof e);
         _exit(127);
     }
+    close(report[1]);
+    int failed = 0;
+    ssize_t got;
+    do got = read(report[0], &failed, sizeof failed);
+    while (got < 0 && errno == EINTR);
+    close(report[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (got == ssize_t(sizeof failed)) {
+        errno = failed;
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 static void vprint(const char* fmt, va_list ap) {

@@ -10,7 +10,9 @@ int getch();
 uint16_t lock_region(const void* address, uint32_t length);
 uint32_t getmemfree();
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the
-// terminal the program was started from and waits; -1 if it cannot start.
+// terminal the program was started from and waits: its exit status (128 +
+// the signal when one ended it), or -1 with errno set to why it could not
+// start.
 int spawnlp_shell();
 // Why no command interpreter can be started on this system (a browser
 // page has no processes), or nullptr when one can.

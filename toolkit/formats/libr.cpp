@@ -3,8 +3,6 @@
 // pass; member data is stored as it is.
 #include "toolkit/formats/libr.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -42,16 +40,6 @@ void lib_scramble(uint8_t* bytes, int n, int32_t seed) {
 }
 
 static uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-
-// The library file, opened so that a FIFO or device named as the library is
-// refused instead of blocking; null when it cannot be opened.
-static FILE* open_library() {
-    int fd = zep_open_input(zeplibrary);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
-}
 
 void readheader() {
     uint8_t h[LIB_HEADER_SIZE] = {0};
@@ -132,7 +120,7 @@ void build_file_list() {
 
 int16_t build_fast_lookup() {
     if (!zeplibrary) return 0;
-    libf = open_library();
+    libf = zep_fopen_input(zeplibrary);
     if (!libf) zep_fatal("\nCannot find library file: %s\n", zeplibrary);
     readheader();
     build_file_list();
@@ -172,7 +160,7 @@ void findfile(char* name) {
 // Opens the library, finds the member and checks the password, leaving libf
 // at the member's data.  Returns 0 when the library file cannot be opened.
 static int open_member(const char* name, bool fatal_missing_library) {
-    libf = open_library();
+    libf = zep_fopen_input(zeplibrary);
     if (!libf) {
         if (fatal_missing_library) zep_fatal("\nCannot find library file: %s\n", zeplibrary);
         return 0;

@@ -62,6 +62,37 @@ int zep_open_input(const char* name, const char** why) {
     return fd;
 }
 
+FILE* zep_fopen_input(const char* name, const char* mode) {
+    int fd = zep_open_input(name);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, mode);
+    if (!f) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+    }
+    return f;
+}
+
+FILE* zep_fopen_output(const char* name) {
+    // O_NONBLOCK: opening a FIFO must not wait for a reader; the type is
+    // judged on the descriptor before anything is emptied.
+    int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) ||
+        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "wb");
+    if (!f) close(fd);
+    return f;
+}
+
 // Reads exactly size bytes (fewer only at the end of the file); the count,
 // or -1 on a read error.
 static ssize_t read_full(int fd, uint8_t* p, size_t size) {

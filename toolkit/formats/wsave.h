@@ -14,11 +14,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 // Opens a file for reading: the descriptor (blocking, close-on-exec), or -1
 // with errno set and the reason in words in *why ("is a FIFO", ...).
 int zep_open_input(const char* name, const char** why = nullptr);
+// The same as a stream for reading ("rb" or "r"); null with errno set.
+FILE* zep_fopen_input(const char* name, const char* mode = "rb");
+// A stream written in place, piece by piece (a recording): a regular file,
+// created or emptied, or a character device; a FIFO, a socket, a block
+// device or a directory is refused.  Null with errno set.
+FILE* zep_fopen_output(const char* name);
 // Reads a whole regular file of at most limit bytes into data with one read.
 // 1, or 0 with data empty and the reason in *why.
 int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, const char** why = nullptr);

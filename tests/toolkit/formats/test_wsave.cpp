@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +96,102 @@ TEST(SaveFile, TwoStepSaveRefusesDevices) {
     ASSERT_EQ(stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(entries(d.path), 0u);  // no temporary file, the link untouched
+}
+
+}  // namespace
+
+namespace {
+
+// A named socket in dir; the descriptor stays open for the test.
+struct bound_socket {
+    int fd = -1;
+    explicit bound_socket(const std::string& path) {
+        fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) ADD_FAILURE() << "bind " << path;
+    }
+    ~bound_socket() { close(fd); }
+};
+
+// Special files as inputs and outputs: nothing waits, FIFOs, sockets and
+// directories are refused with a reason, a character device takes the
+// bytes, and a link is followed to the file it names.
+TEST(SaveFile, SpecialFilesNeverBlockAndAreRefusedWithAReason) {
+    alarm(30);  // a blocking open would otherwise hang the run
+    zep_temp_dir d;
+    ASSERT_EQ(mkfifo(d.file("fifo").c_str(), 0600), 0);
+    bound_socket sock(d.file("sock"));
+    mkdir(d.file("dir").c_str(), 0700);
+    zep_test_write(d.file("plain"), {1, 2, 3});
+    symlink(d.file("fifo").c_str(), d.file("to-fifo").c_str());
+    symlink(d.file("plain").c_str(), d.file("to-plain").c_str());
+    symlink("missing", d.file("dangling").c_str());
+    symlink(d.file("dangling").c_str(), d.file("to-dangling").c_str());
+    struct row {
+        const char* what;
+        std::string path;
+        int reads;            // 1 when reading gives the bytes
+        int saves;            // 1 when a save succeeds
+        const char* why;      // the reason of a refusal (reading and saving), or ""
+    } rows[] = {
+        {"FIFO", d.file("fifo"), 0, 0, "is a FIFO"},
+        {"link to a FIFO", d.file("to-fifo"), 0, 0, "is a FIFO"},
+        {"socket", d.file("sock"), 0, 0, "is a socket"},
+        {"directory", d.file("dir"), 0, 0, "is a directory"},
+        {"character device", "/dev/null", 0, 1, ""},
+        {"regular file", d.file("plain"), 1, 1, ""},
+        {"link to a regular file", d.file("to-plain"), 1, 1, ""},
+    };
+    const uint8_t data[4] = {9, 8, 7, 6};
+    for (const row& r : rows) {
+        std::vector<uint8_t> got;
+        const char* why = "";
+        EXPECT_EQ(zep_readfile(r.path.c_str(), got, 1000, &why), r.reads) << r.what;
+        if (!r.reads && *r.why) EXPECT_STREQ(why, r.why) << r.what;
+        EXPECT_EQ(zep_savefile(r.path.c_str(), data, sizeof data), r.saves) << r.what;
+        if (!r.saves) EXPECT_STREQ(zep_savefile_reason(), r.why) << r.what;
+        FILE* out = zep_fopen_output(r.path.c_str());
+        EXPECT_EQ(out != nullptr, r.saves == 1) << r.what << " as a stream";
+        if (out) fclose(out);
+    }
+    // The saves through links went to the files they name.
+    EXPECT_EQ(zep_test_read(d.file("plain")), std::vector<unsigned char>());  // emptied by the stream
+    struct stat st;
+    ASSERT_EQ(lstat(d.file("to-plain").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(d.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A dangling link, even through another link, creates the file it names.
+    EXPECT_EQ(zep_savefile(d.file("to-dangling").c_str(), data, sizeof data), 1);
+    ASSERT_EQ(lstat(d.file("dangling").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(zep_test_read(d.file("missing")), (std::vector<unsigned char>{9, 8, 7, 6}));
+    alarm(0);
+}
+
+// Temporary files of an interrupted save of the same target go at its next
+// save; those of other targets and look-alikes stay.
+TEST(SaveFile, StaleTemporaryFilesOfTheTargetAreRemoved) {
+    zep_temp_dir d;
+    struct row {
+        const char* what;
+        const char* name;
+        bool removed;
+    } rows[] = {
+        {"left by an interrupted save", "set.spr.tmp-Ab12Cd", true},
+        {"another one", "set.spr.tmp-zzzzzz", true},
+        {"another target's", "other.spr.tmp-Ab12Cd", false},
+        {"a longer suffix", "set.spr.tmp-Ab12Cde", false},
+        {"not letters or digits", "set.spr.tmp-Ab_2Cd", false},
+        {"the target's own backup", "set.bak", false},
+    };
+    for (const row& r : rows) zep_test_write(d.file(r.name), {1});
+    const uint8_t data[2] = {5, 6};
+    ASSERT_EQ(zep_savefile(d.file("set.spr").c_str(), data, 2), 1);
+    for (const row& r : rows) EXPECT_EQ(access(d.file(r.name).c_str(), F_OK) != 0, r.removed) << r.what;
+    EXPECT_EQ(zep_test_read(d.file("set.spr")), (std::vector<unsigned char>{5, 6}));
 }
 
 }  // namespace
