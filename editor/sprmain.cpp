@@ -46,7 +46,12 @@ void changepalette256() {
     wsetpalette(0, 255, palette);
 }
 
+// A library fatal ends the editor as any fatal error does: in text mode,
+// with the message shown there.
+static void library_fatal(const char* message) { zep_fatal("%s", message); }
+
 static void selectlibrary() {
+    zep_set_library_fatal(library_fatal);
     setlib(resourcepath(LIBRARY).c_str());
     setpassword("");
 }

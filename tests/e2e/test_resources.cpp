@@ -228,3 +228,27 @@ TEST(Resources, HelpHasEveryTopicInOrderAndEachFitsOnePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library that lacks a member ends the editor the way any fatal error
+// does: text mode, the message on the console, status 1.
+TEST(Resources, AMissingLibraryMemberEndsTheEditorInTextMode) {
+    zep_temp_dir dir;
+    zep_test_stage_resources(dir.path);
+    zep_test_write(dir.file("tilepad.cfg"), {0, 0, 1, 0, 1, 0});  // configured: no setup screen
+    const std::string tool = zep_test_binary("zeptool");
+    ASSERT_EQ(zep_test_run(dir.path, {tool, "lib", "extract", "zize.dat", "ZIZE.PCX", "zize.pcx"}).status, 0);
+    ASSERT_EQ(zep_test_run(dir.path, {tool, "lib", "create", "zize.dat", "zize.pcx"}).status, 0);
+    const std::string sp = dir.file(".script"), log = dir.file("log.txt");
+    std::ofstream(sp) << "wait 100\n";
+    auto r = zep_test_run(dir.path, {zep_test_binary("zepsprite")},
+                          {"ZEP_HOST=headless", "ZEP_SCRIPT=" + sp, "ZEP_HEADLESS_LOG=" + log});
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_NE(r.output.find("File not found in library: SPRITE2.BIN"), std::string::npos) << r.output;
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("mode 3"), std::string::npos) << text;
+}
+
+}  // namespace

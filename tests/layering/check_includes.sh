@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Each layer may include only the layers below it:
+# Each layer may include only the layers below it.  The build holds most of
+# this by itself (each library's include path, check_build_layers.sh); this
+# check also covers what an include path cannot tell apart: host/host.h,
+# which the device services expose, used by the editor, and SDL headers.
 #   host/*            host/ only (SDL headers in host/sdl only, Emscripten's in host/web)
 #   toolkit surfaces  toolkit/zep5.h, toolkit/wscreen.h
 #   toolkit/device    surfaces, toolkit/device, host/host.h
-#   toolkit/formats   surfaces, toolkit/device, toolkit/formats
+#   toolkit/formats   surfaces, toolkit/formats
 #   toolkit           all of toolkit/, never host/ or editor/
 #   editor            toolkit/ and editor/, never host/ (but main.cpp picks the backend)
 #   tools/zeptool     toolkit/ and tools/zeptool/
@@ -25,7 +28,7 @@ surf='^toolkit/(zep5|wscreen)\.h$'
 check "host/*.h host/headless/* host/sdl/* host/web/*.cpp host/web/*.h" '^host/'
 check "toolkit/zep5.* toolkit/wscreen.*" "$surf"
 check "toolkit/device/*" "$surf|^toolkit/device/|^host/host\.h$"
-check "toolkit/formats/*" "$surf|^toolkit/device/|^toolkit/formats/"
+check "toolkit/formats/*" "$surf|^toolkit/formats/"
 check "$(ls toolkit/*.cpp toolkit/*.h | grep -v -E 'toolkit/(zep5|wscreen)\.')" '^toolkit/'
 check "$(ls editor/*.cpp editor/*.h | grep -v editor/main.cpp)" '^(toolkit|editor)/'
 check "editor/main.cpp" '^(toolkit|editor)/|^host/host\.h$'

@@ -4,15 +4,31 @@
 #include "toolkit/formats/libr.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
-#include "toolkit/device/machine.h"
 #include "toolkit/formats/wsave.h"
-#include "toolkit/device/video.h"
 #include "toolkit/zep5.h"
 
 ZEP_MODULE_ID("libr");
+
+static zep_library_fatal_handler fatal_handler = nullptr;
+
+void zep_set_library_fatal(zep_library_fatal_handler handler) { fatal_handler = handler; }
+
+[[noreturn]] static void library_fatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+static void library_fatal(const char* fmt, ...) {
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (fatal_handler) fatal_handler(text);
+    fputs(text, stdout);
+    fflush(stdout);
+    exit(1);
+}
 
 char* zeplibrary = nullptr;
 char password[16] = "";
@@ -121,7 +137,7 @@ void build_file_list() {
 int16_t build_fast_lookup() {
     if (!zeplibrary) return 0;
     libf = zep_fopen_input(zeplibrary);
-    if (!libf) zep_fatal("\nCannot find library file: %s\n", zeplibrary);
+    if (!libf) library_fatal("\nCannot find library file: %s\n", zeplibrary);
     readheader();
     build_file_list();
     fclose(libf);
@@ -154,7 +170,7 @@ void findfile(char* name) {
             return;
         }
     }
-    zep_fatal("File not found in library: %s", name);
+    library_fatal("File not found in library: %s", name);
 }
 
 // Opens the library, finds the member and checks the password, leaving libf
@@ -162,7 +178,7 @@ void findfile(char* name) {
 static int open_member(const char* name, bool fatal_missing_library) {
     libf = zep_fopen_input(zeplibrary);
     if (!libf) {
-        if (fatal_missing_library) zep_fatal("\nCannot find library file: %s\n", zeplibrary);
+        if (fatal_missing_library) library_fatal("\nCannot find library file: %s\n", zeplibrary);
         return 0;
     }
     readheader();
@@ -171,7 +187,7 @@ static int open_member(const char* name, bool fatal_missing_library) {
     upper[sizeof upper - 1] = 0;
     findfile(upper);
     fseek(libf, long(lfpos), SEEK_SET);
-    if (!checkpassword(password)) zep_fatal("Incorrect password");
+    if (!checkpassword(password)) library_fatal("Incorrect password");
     return 1;
 }
 

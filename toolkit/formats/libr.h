@@ -32,6 +32,14 @@ constexpr double ZEPRAND_SCALE = 65536.0;
 constexpr int LIB_HEADER_SIZE = 21;
 constexpr int LIB_ENTRY_HEAD = 19;
 
+// The library's fatal paths (a library file that has gone, a member that is
+// not in it, a wrong password) end the program through this handler, given
+// the message.  The editor installs one that shows the message in text mode
+// and stops the host; without one the message goes to standard output and
+// the program exits with status 1, which it also does if a handler returns.
+typedef void (*zep_library_fatal_handler)(const char* message);
+void zep_set_library_fatal(zep_library_fatal_handler handler);
+
 void setlib(const char* name);
 void closelibr();
 void setpassword(const char* text);
