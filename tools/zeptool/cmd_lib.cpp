@@ -22,6 +22,7 @@ struct lib_options {
     int32_t seed = DEFAULT_SEED;
     zt_args rest;
     bool ok = true;
+    int status = 2;  // when not ok: 2 for bad usage, 1 for a file that cannot be read
 };
 
 static lib_options parse_options(const zt_args& args) {
@@ -34,6 +35,7 @@ static lib_options parse_options(const zt_args& args) {
             if (!zt_readfile(args[++i], text, err)) {
                 zt_fail("cannot read password file %s: %s", args[i].c_str(), err.c_str());
                 o.ok = false;
+                o.status = 1;
             }
             o.password.assign(text.begin(), text.end());
             o.password = o.password.substr(0, o.password.find('\n'));
@@ -139,7 +141,7 @@ static int lib_extract(const lib_options& o) {
 int zt_lib(const zt_args& args) {
     if (args.empty()) return zt_usage("lib needs a sub-command: create, list or extract");
     lib_options o = parse_options(zt_args(args.begin() + 1, args.end()));
-    if (!o.ok) return 2;
+    if (!o.ok) return o.status;
     if (args[0] == "create") return lib_create(o);
     if (args[0] == "list") return lib_list(o);
     if (args[0] == "extract") return lib_extract(o);
