@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprmain.h"
 #include "editor/sprinput.h"
@@ -24,8 +25,6 @@ int16_t ans[ANI_SLOTS];
 int16_t ad[ANI_SLOTS];
 
 // ---- sequence files ----
-
-static int16_t clampi(long v, long lo, long hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }
 
 // A sequence file is tiny; anything past this is not read.
 static constexpr size_t ANI_READ_LIMIT = 1 << 20;
@@ -84,7 +83,7 @@ static bool validsprite(int16_t n) { return n >= 0 && n <= ANI_MAXSPRITE && spri
 // cleared area; the caller copies what it needs to the screen.
 static void framebackground(int16_t n) {
     wsetscreen(background);
-    wclip(0, 0, 319, 199);
+    fullclip();
     wsetcolor(0);
     wbar(35, 60, 98, 124);
     if (validsprite(n)) wputblock(35, 60, sprites[n], 0);
@@ -94,7 +93,7 @@ static void framebackground(int16_t n) {
 void showanspr(int16_t n) {
     framebackground(n);
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wcopyscreen(35, 60, 98, 109, background, 35, 60, nullptr);
     mon();
 }
@@ -122,7 +121,7 @@ static void play(int16_t current) {
     wsetcolor(0);
     wbar(2, 64, 129, 128);
     wsetscreen(background);
-    wclip(0, 0, 319, 199);
+    fullclip();
     wbar(2, 64, 129, 128);
     wnormscreen();
     int16_t slot = 0;
@@ -166,12 +165,12 @@ static void printvalues(const panelstate& s) {
         else
             zepprintf(80, y, nullptr, "%3hi", v);
     }
-    wclip(0, 0, 319, 199);
+    fullclip();
 }
 
 static void drawpanel(const panelstate& s) {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wsetcolor(0);
     wbar(1, 1, 130, 130);
     msetbounds(1, 1, 130, 130);
@@ -279,10 +278,10 @@ void anspr() {
         }
     }
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wsetcolor(0);
     wbar(1, 1, 130, 130);
     drawsprite();
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     mon();
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
@@ -26,27 +27,23 @@ int32_t smag = 0;
 static block cutbig = nullptr;
 static block cutsmall = nullptr;
 
-static int16_t clampi(int v, int lo, int hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }
-
-static void freepointer() { msetbounds(0, 0, 319, 199); }
-
 // ---- showing the page ----
 
 // Saves the editor screen (without the view frame) and shows the page.
 static void showpage() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     erasecross();
-    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
-    wcopyscreen(0, 0, 319, 199, clipboard, 0, 0, nullptr);
+    savescreen();
+    blocktoscreen(clipboard);
     mon();
 }
 
 // Puts the editor screen back; the view frame is the caller's to redraw.
 static void hidepage() {
     moff();
-    wclip(0, 0, 319, 199);
-    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    fullclip();
+    restorescreen();
     mon();
     freepointer();
 }
@@ -232,7 +229,7 @@ void resizespr(int16_t what) {
     showpage();
     noclick();
     readmouse();
-    wclip(0, 0, 319, 199);
+    fullclip();
     for (;;) {
         readmouse();
         if (pbut == 1) {
@@ -244,7 +241,7 @@ void resizespr(int16_t what) {
     }
     if (b) wfreeblock(b);
     moff();
-    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, clipboard);
+    screentoblock(clipboard);
     mon();
     hidepage();
     frameback();
@@ -352,7 +349,7 @@ void paste(int16_t gx, int16_t gy) {
                 wputblock(int16_t(2 + m * left), int16_t(2 + m * top), cutbig, 1);
             if (clipboth(vx1, vy1, vx2, vy2, vx1, vy1, vx2, vy2))
                 wputblock(int16_t(vx1 + left), int16_t(vy1 + top), cutsmall, 1);
-            wclip(0, 0, 319, 199);
+            fullclip();
             mon();
             if (!pbut) break;
         }
@@ -360,7 +357,7 @@ void paste(int16_t gx, int16_t gy) {
     if (keepgrid) wfreeblock(keepgrid);
     if (keepview) wfreeblock(keepview);
     freepointer();
-    wclip(0, 0, 319, 199);
+    fullclip();
     getfromscreen();
     drawsprite();
     noclick();

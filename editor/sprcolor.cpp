@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
@@ -29,13 +30,6 @@
 int16_t in_color_box = 0;
 int16_t val[4];
 
-static int16_t clampi(int v, int lo, int hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }
-static bool inside(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x1 < px && px < x2 && y1 < py && py < y2;
-}
-static void freepointer() { msetbounds(0, 0, 319, 199); }
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
 static void opaquetext() {
     wtextcolor(1);
     wtextbackground(0);
@@ -256,7 +250,7 @@ static void dragknob(int i, int16_t c) {
         wipeknob(i);
         val[i] = clampi(px - 30, 0, 63);
         drawknob(i);
-        wclip(0, 0, 319, 199);
+        fullclip();
         applyentry(c);
         showvalue(i);
         mon();
@@ -340,32 +334,32 @@ void editcol() {
             }
             for (int i = 1; i <= 3; i++) {
                 const int16_t r = trackrow(i), v = val[i];
-                if (inside(21, int16_t(r + 6), 30, int16_t(r + 15)))
+                if (clicked({21, int16_t(r + 6), 30, int16_t(r + 15)}))
                     stepchannel(i, -1, c, &pause);
-                else if (inside(99, int16_t(r + 6), 109, int16_t(r + 15)))
+                else if (clicked({99, int16_t(r + 6), 109, int16_t(r + 15)}))
                     stepchannel(i, +1, c, &pause);
-                else if (inside(int16_t(30 + v), int16_t(r + 6), int16_t(35 + v), int16_t(r + 15)))
+                else if (clicked({int16_t(30 + v), int16_t(r + 6), int16_t(35 + v), int16_t(r + 15)}))
                     dragknob(i, c);
             }
-            if (inside(25, 60, 40, 75)) {
+            if (clicked({25, 60, 40, 75})) {
                 statusline("Set", 42, c);
                 noclick();
                 const int16_t k = choosecolor(42, 80);
                 if (k >= 0) c = k;
                 again = true;
-            } else if (inside(55, 60, 78, 75)) {
+            } else if (clicked({55, 60, 78, 75})) {
                 pairoperation("Blend", &c, blendcol);
                 again = true;
-            } else if (inside(40, 60, 56, 75)) {
+            } else if (clicked({40, 60, 56, 75})) {
                 pairoperation("Copy", &c, copycol);
                 again = true;
-            } else if (inside(79, 60, 94, 75)) {
+            } else if (clicked({79, 60, 94, 75})) {
                 palettefile(false);
                 again = true;
-            } else if (inside(94, 60, 109, 75)) {
+            } else if (clicked({94, 60, 109, 75})) {
                 palettefile(true);
                 again = true;
-            } else if (inside(50, 110, 70, 125)) {
+            } else if (clicked({50, 110, 70, 125})) {
                 again = done = true;
             }
         }
@@ -398,11 +392,11 @@ void askremap() {
         }
         if (20 < py && py < 33) {
             moff();
-            wclip(0, 0, 319, 199);
+            fullclip();
             savescreen();
             wputblock(0, 0, clipboard, 0);
             wremap(palr, nullptr, palette);
-            wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, clipboard);
+            screentoblock(clipboard);
             restorescreen();
             mon();
             break;
@@ -422,7 +416,7 @@ void askremap() {
 
 void remap_sprites() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     savescreen();
     mon();
     freepointer();

@@ -1,16 +1,21 @@
 #include "editor/sprcommon.h"
 
 #include "editor/sprdialog.h"
+#include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/wbutt.h"
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
 
-void savescreen() { wcopyscreen(SCREEN.x1, SCREEN.y1, SCREEN.x2, SCREEN.y2, nullptr, 0, 0, background); }
-void restorescreen() { wcopyscreen(SCREEN.x1, SCREEN.y1, SCREEN.x2, SCREEN.y2, background, 0, 0, nullptr); }
+void screentoblock(block b) { wcopyscreen(SCREEN.x1, SCREEN.y1, SCREEN.x2, SCREEN.y2, nullptr, 0, 0, b); }
+void blocktoscreen(block b) { wcopyscreen(SCREEN.x1, SCREEN.y1, SCREEN.x2, SCREEN.y2, b, 0, 0, nullptr); }
+void savescreen() { screentoblock(background); }
+void restorescreen() { blocktoscreen(background); }
 void fullclip() { wclip(SCREEN); }
 void freepointer() { msetbounds(SCREEN); }
+
+bool clicked(rect r) { return strictly_inside(r, px, py); }
 
 void flash(rect r) { wxorbox(r.x1, r.y1, r.x2, r.y2, 128); }
 

@@ -7,13 +7,20 @@
 #include "editor/sprlayout.h"
 #include "toolkit/zep5.h"
 
-// Copies the visible screen into background, and back.
+// Copies the visible screen into background, and back: what a dialog does
+// around itself.
 void savescreen();
 void restorescreen();
+// The same with another 320x200 block (the picture page).
+void screentoblock(block b);
+void blocktoscreen(block b);
 // Clips drawing to the whole screen.
 void fullclip();
 // Lets the pointer go anywhere on the screen again.
 void freepointer();
+
+// Whether the current input event (px, py) is strictly inside r.
+bool clicked(rect r);
 
 // v limited to lo..hi.
 constexpr int16_t clampi(long v, long lo, long hi) { return int16_t(v < lo ? lo : v > hi ? hi : v); }

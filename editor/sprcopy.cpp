@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
 #include "editor/sprscreen.h"
@@ -17,10 +18,6 @@
 int16_t copyfrom = 0, copyend = 0, copyto = 0;
 
 static int32_t destend() { return int32_t(copyto) + copyend - copyfrom; }
-
-static bool strictly(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x1 < px && px < x2 && y1 < py && py < y2;
-}
 
 static void dialogtext() {
     wtextcolor(253);
@@ -77,7 +74,7 @@ static void drawdialog() {
     sign(199, 84, 84, "+");
     sign(155, 97, 97, "-");
     sign(155, 116, 115, "+");
-    wclip(0, 0, 319, 199);
+    fullclip();
     wouttextxy(120, 53, nullptr, "Copy sprites");
     writeboth();
     wouttextxy(105, 134, nullptr, "Copy");
@@ -109,7 +106,7 @@ int16_t docopy() {
 
 void copysprites() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     drawdialog();
     mon();
     bool finished = false;
@@ -117,7 +114,7 @@ void copysprites() {
         readmouse();
         if (pbut == 0) continue;
         moff();
-        if (strictly(110, 64, 125, 71)) {
+        if (clicked({110, 64, 125, 71})) {
             clearboth();
             if (copyfrom > 0) {
                 copyfrom--;
@@ -125,17 +122,17 @@ void copysprites() {
             }
             writeboth();
         }
-        if (strictly(110, 83, 125, 90)) {
+        if (clicked({110, 83, 125, 90})) {
             clearboth();
             if (copyfrom < SPR_LASTSLOT && copyfrom < copyend) copyfrom++;
             writeboth();
         }
-        if (strictly(195, 64, 210, 71)) {
+        if (clicked({195, 64, 210, 71})) {
             clearboth();
             if (copyend > 0 && copyend > copyfrom) copyend--;
             writeboth();
         }
-        if (strictly(195, 83, 210, 90)) {
+        if (clicked({195, 83, 210, 90})) {
             clearboth();
             if (copyend < SPR_LASTSLOT) {
                 copyend++;
@@ -157,16 +154,16 @@ void copysprites() {
             }
             writedest();
         }
-        if (strictly(80, 130, 155, 145)) {
+        if (clicked({80, 130, 155, 145})) {
             docopy();
             finished = true;
         }
-        if (strictly(165, 130, 240, 145)) finished = true;
+        if (clicked({165, 130, 240, 145})) finished = true;
         mon();
         // The left button steps once per click, the right one on every pass.
         if (pbut & 1) noclick();
     }
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     newsprite();
     moff();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
@@ -54,9 +55,6 @@ int16_t savecursorsource(const char* name, const uint16_t shape[CURSOR_WORDS]) {
     return zep_savefile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size()) ? 1 : 0;
 }
 
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
-
 static void waitrelease() {
     do readmouse();
     while (pbut && !zep_quit_requested);
@@ -64,7 +62,7 @@ static void waitrelease() {
 
 // Drawn with the pointer hidden by the caller.
 static void testpanel() {
-    wclip(0, 0, 319, 199);
+    fullclip();
     wbutt(50, 50, 270, 150);
     // The 16x16 pointer stays on the panel.
     msetbounds(50, 50, 254, 134);
@@ -80,7 +78,7 @@ static void testpanel() {
 static void savesource(const uint16_t shape[CURSOR_WORDS]) {
     restoremouseshape();
     fname = wfilesel("c  ", "Save cursor source code", 60, 10, background);
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     mon();
     int16_t ok = 1;
     if (fname) {
@@ -110,7 +108,7 @@ static bool typeds() {
 
 void mouseshapemenu() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     savescreen();
     erasecross();
     mon();
@@ -139,7 +137,7 @@ void mouseshapemenu() {
             }
         }
         while (kbhit()) getch();
-        msetbounds(0, 0, 319, 199);
+        freepointer();
     }
     moff();
     restorescreen();

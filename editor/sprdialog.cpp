@@ -1,6 +1,7 @@
 // Dialog widgets: question, message box, pointers, arrows, beeps.
 #include "editor/sprdialog.h"
 
+#include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprsetup.h"
@@ -18,9 +19,6 @@ const uint16_t busycursor[32] = {
     0x0000, 0x7800, 0x0800, 0x1000, 0x2000, 0x7800, 0x03C0, 0x0080,
     0x0100, 0x03C0, 0x000E, 0x0004, 0x000E, 0x0000, 0x0000, 0x0000,
 };
-
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
 
 int dialogkey() {
     while (zep_key_waiting()) {
@@ -65,7 +63,7 @@ int16_t yesno(const char* question) {
     const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : (pbut != 0 && px < 160) ? 1 : 0;
     moff();
     restorescreen();
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     mon();
     noclick();
     return answer;

@@ -2,6 +2,7 @@
 // the rubber-band gestures, polygons, fill, colour replace, pencil and spray.
 #include "editor/sprdraw.h"
 
+#include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprlayout.h"
 #include "editor/sprscreen.h"
@@ -156,8 +157,6 @@ void pointercell(int16_t x, int16_t y, int16_t* cx, int16_t* cy) {
 
 void confinegrid() { msetbounds(2, 2, int16_t(max + 1), int16_t(may + 1)); }
 
-static void freepointer() { msetbounds(0, 0, 319, 199); }
-
 // The cell of the current poll; with the pointer confined, kept inside the
 // displayed region as the live pointer is (a replayed macro may not be).
 static void currentcell(bool confined, int16_t* cx, int16_t* cy) {
@@ -272,7 +271,7 @@ static void clipview() { wclip(int16_t(235 + sx), int16_t(1 + sy), int16_t(235 +
 
 // After drawing into the view directly: spr, the frame and the grid follow it.
 static void viewdrawn() {
-    wclip(0, 0, 319, 199);
+    fullclip();
     getfromscreen();
     drawcross();
     drawsprite();

@@ -1,6 +1,7 @@
 // Loading and saving sprite files, and the sprite-to-font command.
 #include "editor/sprfiles.h"
 
+#include "editor/sprcommon.h"
 #include "editor/sprrecover.h"
 
 #include <fcntl.h>
@@ -31,9 +32,6 @@
 
 static const char SIGNATURE[] = " Sprite File ";  // 13 characters, no terminator in the file
 
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
-
 int16_t savesprites(const uint8_t* pal, const char* name) {
     // The toolkit's writer completes the new file before it refreshes the
     // backup and replaces the old file; any failure leaves both as they were.
@@ -59,7 +57,7 @@ static void imposegreys() {
 }
 
 void cmd_loadsprites() {
-    wclip(0, 0, 319, 199);
+    fullclip();
     if (recover_set_unsaved()) {
         noclick();
         if (!yesno("Sprites not saved. Load anyway?")) return;
@@ -114,7 +112,7 @@ void cmd_loadsprites() {
 }
 
 void cmd_savesprites() {
-    wclip(0, 0, 319, 199);
+    fullclip();
     moff();
     savescreen();
     mon();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/mouse.h"
@@ -30,7 +31,7 @@ enum transform { MIRROR_X, MIRROR_Y, QUARTER };
 // before it has been read.
 static void drawtransform(transform t) {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     for (int oy = 0; oy < 64; oy++)
         for (int ox = 0; ox < 64; ox++) {
             int nx = ox, ny = oy;
@@ -52,7 +53,7 @@ void rotate() { drawtransform(QUARTER); }
 
 void erasedata() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     memset(spr, 0, sizeof spr);
     wsetcolor(0);
     wbar(236, 2, 299, 65);
@@ -83,7 +84,7 @@ static void loadslot(int16_t slot) {
     block b = sprites[slot];
     rx = wgetblockwidth(b);
     ry = wgetblockheight(b);
-    wclip(0, 0, 319, 199);
+    fullclip();
     wsetcolor(0);
     wbar(236, 2, 299, 65);
     wputblock(236, 2, b, 0);

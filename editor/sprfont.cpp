@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
@@ -53,9 +54,9 @@ static void notice(const char* text) {
 
 int16_t create_font(const char* name) {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wcls(0);
-    wbutt(0, 0, 319, 199);
+    wbutt(SCREEN);
     wsetcolor(0);
     wbar(BOX_X1, BOX_Y1, BOX_X2, BOX_Y2);
     wtextcolor(1);
@@ -99,7 +100,7 @@ int16_t create_font(const char* name) {
         if ((code & 7) == 7) wretrace();
     }
     const size_t table = out.size();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wtextbackground(254);
     wtexttransparent(2);
     wouttextxy(10, 140, nullptr, "Writing Char Table");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -41,7 +42,7 @@ static void printvalue(int k) {
 
 void gridmenu() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wbutt(20, 20, 300, 180);
     textstate();
     wouttextxy(120, 22, nullptr, "Grid Grab");
@@ -110,12 +111,12 @@ static void editvalue(int k) {
 }
 
 static void showpage() {
-    wclip(0, 0, 319, 199);
+    fullclip();
     wputblock(0, 0, clipboard, 0);
 }
 
 static void backtodialog() {
-    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    restorescreen();
     gridmenu();
 }
 

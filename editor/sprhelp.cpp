@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
@@ -177,7 +178,7 @@ static void prompt(const char* text) {
 
 void helptopic(int16_t topic) {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     blankpage();
     FILE* f = openhelp();
     if (!f) {
@@ -239,7 +240,7 @@ static void drawindex(char titles[HELP_TITLES][HELP_LINE + 2], int16_t n, int16_
     wtextcolor(252);
     wtexttransparent(0);
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     blankpage();
     wtextcolor(252);
     wouttextxy(90, 3, nullptr, "Choose a help topic");
@@ -332,7 +333,7 @@ void onlinehelp() {
     FILE* probe = zep_fopen_input(resourcepath(HELP_FILE).c_str(), "r");
     if (!probe) {
         // Without the help file there is nothing to show: say so and end.
-        wclip(0, 0, 319, 199);
+        fullclip();
         shortmessage("Help file sprite.hlp not found!", 1000);
     } else {
         fclose(probe);

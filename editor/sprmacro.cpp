@@ -1,6 +1,7 @@
 // The macro recorder and player, and the macro commands.
 #include "editor/sprmacro.h"
 
+#include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 
 #include <vector>
@@ -185,7 +186,7 @@ void set_macro_repeat() {
             if (but & 1) noclick();
         }
     }
-    msetbounds(0, 0, 319, 199);
+    freepointer();
 }
 
 // True when both names lead to the same existing file.
@@ -209,8 +210,8 @@ int16_t copyfile(const char* source, const char* destination) {
 static void macro_copy(const char* title, bool load) {
     // A recording in progress is finished first so that the copy is whole.
     endrecording();
-    wclip(0, 0, 319, 199);
-    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
+    fullclip();
+    savescreen();
     char* name = wfilesel("smc", title, 60, 10, background);
     if (name) {
         if (load)
@@ -220,7 +221,7 @@ static void macro_copy(const char* title, bool load) {
         free(name);
     }
     moff();
-    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    restorescreen();
     drawsprite();
     newsprite();
     mon();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdispatch.h"
 #include "editor/sprani.h"
@@ -58,7 +59,7 @@ static void selectlibrary() {
 
 void titlescreen() {
     moff();
-    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
+    savescreen();
     wcls(0);
     unsigned olddisk = dos_getdrive();
     char oldpath[ORIGPATH_SIZE];
@@ -85,11 +86,11 @@ void titlescreen() {
     delay(100);
     nosound();
     delay(2000);
-    wclip(0, 0, 319, 199);
+    fullclip();
     wfade_out(0, 255, 2, pcxpal);
     wputblock(0, 0, background, 0);
     mon();
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     wfade_in(0, 255, 2, palette);
     closelibr();
     dos_setdrive(olddisk);
@@ -148,11 +149,11 @@ int sprmain() {
         ad[i] = 0;
     }
     for (block& b : sprites) b = nullptr;
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     moff();
     input_install();
-    background = wnewblock(0, 0, 319, 199);
-    clipboard = wnewblock(0, 0, 319, 199);
+    background = wnewblock(SCREEN);
+    clipboard = wnewblock(SCREEN);
     mag = 2;
     if (!background || !clipboard) {
         wsetmode(3);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor/sprcolor.h"
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
@@ -70,11 +71,8 @@ static const menuentry savemenu[] = {
 };
 constexpr int16_t CANCEL_ROW = 6;
 
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
-
 static void panelbounds() { msetbounds(1, 1, 130, 130); }
-static void wholebounds() { msetbounds(0, 0, 319, 199); }
+static void wholebounds() { freepointer(); }
 
 // Waits until no button is down, polling through the input event so that a
 // replayed macro runs through its own release.  The event is the last poll's,
@@ -86,7 +84,7 @@ static void waitrelease() {
 // The panel with a button per entry and CANCEL at the bottom.
 static void drawmenu(const menuentry* entries, int count, int16_t cancelx) {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wsetcolor(0);
     wbar(1, 1, 130, 130);
     wtextcolor(255);
@@ -146,7 +144,7 @@ static void interfacecolours() {
 void move_around_pic(block picture) {
     wholebounds();
     wnormscreen();
-    wclip(0, 0, 319, 199);
+    fullclip();
     wcls(0);
     wputblock(0, 0, picture, 0);
     mon();

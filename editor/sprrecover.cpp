@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "editor/sprani.h"
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
@@ -279,8 +280,6 @@ struct session {
 };
 }  // namespace
 
-static int clampi(long v, int lo, int hi) { return int(v < lo ? lo : v > hi ? hi : v); }
-
 // Reads a session file; false when it is missing or not one.  Every value
 // is kept within what the editor can show.
 static bool read_session(session* s) {
@@ -430,7 +429,7 @@ static void restore_session(const session& r) {
     snum = int16_t(r.slot);
     moff();
     erasecross();
-    wclip(0, 0, 319, 199);
+    fullclip();
     for (int x = 0; x < 64; x++)
         for (int y = 0; y < 64; y++) {
             wsetcolor(r.area[x * 64 + y]);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -61,9 +62,6 @@ void rotatepoly(int16_t cx, int16_t cy, int16_t angle) {
         rpt2[i].v = bity[i];
     }
 }
-
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
 
 static void release(block* b) {
     if (*b) wfreeblock(*b);
@@ -311,12 +309,12 @@ static void stepsetting(int32_t* value, int direction) {
 
 void rotatefreehand() {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     savescreen();
     erasecross();
     if (!preparesprite()) {
         restorescreen();
-        msetbounds(0, 0, 319, 199);
+        freepointer();
         mon();
         return;
     }
@@ -346,5 +344,5 @@ void rotatefreehand() {
     moff();
     restorescreen();
     mon();
-    msetbounds(0, 0, 319, 199);
+    freepointer();
 }

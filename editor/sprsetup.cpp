@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprfiles.h"
 #include "editor/sprmain.h"
@@ -151,12 +152,12 @@ void check_config() {
 
 void do_setup() {
     moff();
-    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
+    savescreen();
     draw_setup();
     mon();
     check_config();
     moff();
-    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    restorescreen();
     mon();
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprflip.h"
 #include "editor/sprmain.h"
@@ -19,12 +20,9 @@
 #include "toolkit/wtext.h"
 #include "editor/sprinput.h"
 
-static void savescreen() { wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background); }
-static void restorescreen() { wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr); }
-
 void timedmessage(const char* text) {
     moff();
-    wclip(0, 0, 319, 199);
+    fullclip();
     savescreen();
     messagebox(text);
     delay(2000);
@@ -67,7 +65,7 @@ void cmd_quit() {
 }
 
 void cmd_switchbank() {
-    wclip(0, 0, 319, 199);
+    fullclip();
     toolbank = int16_t(1 - toolbank);
     moff();
     drawtoolicons();

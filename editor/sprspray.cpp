@@ -1,6 +1,7 @@
 // The spray options dialog.
 #include "editor/sprspray.h"
 
+#include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
@@ -11,10 +12,6 @@
 #include "toolkit/wbutt.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
-
-static bool inside(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return x1 < px && px < x2 && y1 < py && py < y2;
-}
 
 static void showvalue(int16_t y, int16_t value) {
     wtextcolor(255);
@@ -57,8 +54,8 @@ static void step(int16_t* value, int delta, int16_t lo, int16_t hi, int16_t y) {
 void setspray() {
     msetbounds(88, 56, 232, 156);
     moff();
-    wclip(0, 0, 319, 199);
-    wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
+    fullclip();
+    savescreen();
     drawdialog();
     wsound(1300);
     delay(100);
@@ -71,11 +68,11 @@ void setspray() {
         if (dialogkey() >= 0) break;
         if (!pbut) continue;
         moff();
-        if (inside(136, 95, 144, 105)) step(&spraysize, -1, 2, 64, 97);
-        if (inside(176, 95, 184, 105)) step(&spraysize, +1, 2, 64, 97);
-        if (inside(136, 123, 144, 133)) step(&spraydelay, -1, 0, 64, 125);
-        if (inside(176, 123, 184, 133)) step(&spraydelay, +1, 0, 64, 125);
-        ok = inside(144, 143, 176, 153);
+        if (clicked({136, 95, 144, 105})) step(&spraysize, -1, 2, 64, 97);
+        if (clicked({176, 95, 184, 105})) step(&spraysize, +1, 2, 64, 97);
+        if (clicked({136, 123, 144, 133})) step(&spraydelay, -1, 0, 64, 125);
+        if (clicked({176, 123, 184, 133})) step(&spraydelay, +1, 0, 64, 125);
+        ok = clicked({144, 143, 176, 153});
         if (pbut == 2)
             wretrace();
         else
@@ -83,8 +80,8 @@ void setspray() {
         mon();
     }
     moff();
-    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
-    msetbounds(0, 0, 319, 199);
+    restorescreen();
+    freepointer();
     mon();
     noclick();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -17,8 +18,8 @@ wfont textfont = nullptr;
 
 void redraws() {
     moff();
-    wclip(0, 0, 319, 199);
-    wcopyscreen(0, 0, 319, 199, background, 0, 0, nullptr);
+    fullclip();
+    restorescreen();
     wbutt(75, 70, 245, 150);
     wbutt(90, 90, 230, 100);
     wbutt(90, 105, 230, 115);
@@ -53,7 +54,7 @@ void typein() {
     int n = 0;
     const int16_t startx = px;
     int16_t x = px, y = py;
-    wclip(0, 0, 319, 199);
+    fullclip();
     for (;;) {
         xc = x;
         yc = y;
@@ -88,7 +89,7 @@ void typein() {
 }
 
 static void loadfont() {
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     moff();
     char* name = wfilesel("wfn", "Load a font file", 60, 10, background);
     mon();
@@ -107,11 +108,11 @@ static void waitrelease() {
 
 static void typetext() {
     moff();
-    wclip(0, 0, 319, 199);
-    wcopyscreen(0, 0, 319, 199, clipboard, 0, 0, nullptr);
+    fullclip();
+    blocktoscreen(clipboard);
     mon();
     waitrelease();
-    msetbounds(0, 0, 319, 199);
+    freepointer();
     do readmouse();
     while (!pbut && !zep_quit_requested);
     if (pbut & 1 && !zep_quit_requested) {
@@ -119,8 +120,8 @@ static void typetext() {
         wtextcolor(col);
         wtexttransparent(0);
         typein();
-        wclip(0, 0, 319, 199);
-        wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, clipboard);
+        fullclip();
+        screentoblock(clipboard);
         mon();
     }
     waitrelease();
@@ -149,5 +150,5 @@ void textoptions() {
         }
     }
     moff();
-    msetbounds(0, 0, 319, 199);
+    freepointer();
 }
