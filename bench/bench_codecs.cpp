@@ -98,15 +98,20 @@ struct picture {
     int32_t w, h;
 };
 
-picture& picture_of(int32_t w) {
+// The pictures, made on first use: pixel art at every size, and the banded
+// picture (flat areas, noise, sparse noise) at 320x200 and 4096x4096.
+picture& picture_of(int32_t w, bool bands) {
     static picture small{bench_pixel_art(320, 200, 29), bench_palette(29), 320, 200};
     static picture mid{bench_pixel_art(2048, 2048, 30), bench_palette(30), 2048, 2048};
     static picture big{bench_pixel_art(4096, 4096, 31), bench_palette(31), 4096, 4096};
+    static picture small_bands{bench_bands(320, 200, 32), bench_palette(32), 320, 200};
+    static picture big_bands{bench_bands(4096, 4096, 33), bench_palette(33), 4096, 4096};
+    if (bands) return w == 320 ? small_bands : big_bands;
     return w == 320 ? small : w == 2048 ? mid : big;
 }
 
-void encode_bench(benchmark::State& state, const codec* c, int32_t w, int32_t h) {
-    picture& p = picture_of(w);
+void encode_bench(benchmark::State& state, const codec* c, int32_t w, bool bands) {
+    picture& p = picture_of(w, bands);
     size_t file_bytes = 0;
     loop_clock clock;
     for (auto _ : state) {
@@ -115,17 +120,17 @@ void encode_bench(benchmark::State& state, const codec* c, int32_t w, int32_t h)
         file_bytes = out.size();
         benchmark::DoNotOptimize(out.out.data());
     }
-    report_against_memcpy(state, size_t(w) * h, clock.elapsed_ns());
+    report_against_memcpy(state, size_t(p.w) * p.h, clock.elapsed_ns());
     state.counters["file_bytes"] = double(file_bytes);
 }
 
-void decode_bench(benchmark::State& state, const codec* c, int32_t w, int32_t h) {
-    picture& p = picture_of(w);
+void decode_bench(benchmark::State& state, const codec* c, int32_t w, bool bands) {
+    picture& p = picture_of(w, bands);
     byte_writer file;
     c->encode(file, p.b, p.pal.data());
     uint8_t pal[768];
     block check = c->decode(file.out.data(), file.size(), pal);
-    if (!check || memcmp(check, p.b, 4 + size_t(w) * h) != 0) {
+    if (!check || memcmp(check, p.b, 4 + size_t(p.w) * p.h) != 0) {
         state.SkipWithError("the decoder does not give the encoded picture back");
         wfreeblock(check);
         return;
@@ -137,7 +142,7 @@ void decode_bench(benchmark::State& state, const codec* c, int32_t w, int32_t h)
         benchmark::DoNotOptimize(b);
         wfreeblock(b);
     }
-    report_against_memcpy(state, size_t(w) * h, clock.elapsed_ns());
+    report_against_memcpy(state, size_t(p.w) * p.h, clock.elapsed_ns());
     state.counters["file_bytes"] = double(file.size());
 }
 
@@ -256,21 +261,29 @@ void BM_sprites_load(benchmark::State& state) {
 }
 BENCHMARK(BM_sprites_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Registers encode and decode of every codec at both sizes, and PCX also at
-// 2048x2048, the size other programs' PCX figures are quoted for.
+// Registers encode and decode of every codec on pixel art at 320x200 and
+// 4096x4096 (PCX also at 2048x2048, the size other programs' PCX figures are
+// quoted for), and on the banded picture at both sizes ("bands-4096x4096").
 int register_codecs() {
+    struct size_case {
+        int32_t w, h;
+        bool bands;
+    };
+    const size_case sizes[] = {{320, 200, false}, {2048, 2048, false}, {4096, 4096, false},
+                               {320, 200, true},  {4096, 4096, true}};
     for (const codec& c : codecs) {
         const bool pcx = std::string(c.name) == "PCX";
-        for (auto [w, h] : {std::pair{320, 200}, std::pair{2048, 2048}, std::pair{4096, 4096}}) {
-            if (w == 2048 && !pcx) continue;
-            const std::string size = std::to_string(w) + "x" + std::to_string(h);
-            const auto unit = w == 320 ? benchmark::kMicrosecond : benchmark::kMillisecond;
+        for (const size_case& s : sizes) {
+            if (s.w == 2048 && !pcx) continue;
+            const std::string size =
+                std::string(s.bands ? "bands-" : "") + std::to_string(s.w) + "x" + std::to_string(s.h);
+            const auto unit = s.w == 320 ? benchmark::kMicrosecond : benchmark::kMillisecond;
             if (std::string(c.name) != "IFF_ILBM")
                 benchmark::RegisterBenchmark(("BM_encode/" + std::string(c.name) + "/" + size).c_str(), encode_bench,
-                                             &c, w, h)
+                                             &c, s.w, s.bands)
                     ->Unit(unit);
             benchmark::RegisterBenchmark(("BM_decode/" + std::string(c.name) + "/" + size).c_str(), decode_bench, &c,
-                                         w, h)
+                                         s.w, s.bands)
                 ->Unit(unit);
         }
     }

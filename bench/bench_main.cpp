@@ -33,16 +33,23 @@ BENCHMARK(BM_memcpy)->Arg(4096)->Arg(64000)->Arg(8208887)->Arg(4096 * 4096)->Arg
 
 }  // namespace
 
-// --write-pictures=DIR: writes the pixel-art pictures the codec benchmarks
-// use as PCX files (DIR/art-320x200.pcx, DIR/art-4096x4096.pcx, and a
-// 2048x2048 one), for timing other programs on the same pictures.
+// --write-pictures=DIR: writes the pictures the codec benchmarks use as PCX
+// files (DIR/art-320x200.pcx, DIR/art-2048x2048.pcx, DIR/art-4096x4096.pcx
+// and the banded DIR/bands-320x200.pcx, DIR/bands-4096x4096.pcx), for timing
+// other programs on the same pictures.
 int write_pictures(const char* dir) {
-    const int sides[3][3] = {{320, 200, 29}, {2048, 2048, 30}, {4096, 4096, 31}};
-    for (const auto& s : sides) {
-        block b = bench_pixel_art(s[0], s[1], uint32_t(s[2]));
-        std::vector<uint8_t> pal = bench_palette(uint32_t(s[2]));
-        const std::string name =
-            std::string(dir) + "/art-" + std::to_string(s[0]) + "x" + std::to_string(s[1]) + ".pcx";
+    struct side {
+        int32_t w, h;
+        uint32_t seed;
+        bool bands;
+    };
+    const side sides[] = {{320, 200, 29, false}, {2048, 2048, 30, false}, {4096, 4096, 31, false},
+                          {320, 200, 32, true},  {4096, 4096, 33, true}};
+    for (const side& s : sides) {
+        block b = s.bands ? bench_bands(s.w, s.h, s.seed) : bench_pixel_art(s.w, s.h, s.seed);
+        std::vector<uint8_t> pal = bench_palette(s.seed);
+        const std::string name = std::string(dir) + (s.bands ? "/bands-" : "/art-") + std::to_string(s.w) + "x" +
+                                 std::to_string(s.h) + ".pcx";
         if (wsavepcx(name.c_str(), b, pal.data()) != 0) {
             fprintf(stderr, "zep_bench: cannot write %s\n", name.c_str());
             return 1;

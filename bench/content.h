@@ -43,6 +43,28 @@ inline block bench_pixel_art(int32_t w, int32_t h, uint32_t seed, bool transpare
     return b;
 }
 
+// A w x h block in three horizontal bands, the cases a run-length coder meets
+// in real pictures: pixel art on top (as bench_pixel_art), pure noise in the
+// middle (every pixel random), and sparse noise below (a flat background with
+// one pixel in eight a random colour).  Free with wfreeblock.
+inline block bench_bands(int32_t w, int32_t h, uint32_t seed) {
+    block b = bench_pixel_art(w, h, seed);
+    uint8_t* p = wblockpixels(b);
+    bench_rng r(seed + 1000);
+    const int32_t noise_from = h / 3, sparse_from = 2 * h / 3;
+    for (int32_t y = noise_from; y < h; y++) {
+        uint8_t* row = p + size_t(y) * w;
+        for (int32_t x = 0; x < w; x++) {
+            const uint32_t v = r.next();
+            if (y < sparse_from)
+                row[x] = uint8_t(v >> 24);
+            else
+                row[x] = (v & 7) == 0 ? uint8_t(v >> 24) : 17;
+        }
+    }
+    return b;
+}
+
 // A palette of 6-bit components.
 inline std::vector<uint8_t> bench_palette(uint32_t seed) {
     std::vector<uint8_t> pal(768);

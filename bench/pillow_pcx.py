@@ -29,8 +29,8 @@ def median_seconds(fn):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     print(f"Pillow {Image.__version__}, in-process PCX, median per call")
-    for size in ["320x200", "2048x2048", "4096x4096"]:
-        data = open(f"{folder}/art-{size}.pcx", "rb").read()
+    for size in ["art-320x200", "art-2048x2048", "art-4096x4096", "bands-320x200", "bands-4096x4096"]:
+        data = open(f"{folder}/{size}.pcx", "rb").read()
 
         def decode():
             im = Image.open(io.BytesIO(data))
