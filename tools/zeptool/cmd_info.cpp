@@ -1,4 +1,6 @@
 // zeptool info: what each file is and what it holds.
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,12 +14,25 @@
 #include "toolkit/wtext.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztani.h"
+#include "tools/zeptool/ztgif.h"
+#include "tools/zeptool/ztpalette.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpng.h"
 
 namespace {
 
 typedef std::vector<uint8_t> bytes;
+using ojson = nlohmann::ordered_json;
+
+// With --json each description fills this record instead of printing text.
+bool json_mode = false;
+ojson record;
+
+ojson palette_json(const uint8_t* pal, int entries) {
+    std::set<uint32_t> colours;
+    for (int i = 0; i < entries; i++) colours.insert(uint32_t(pal[i * 3] << 16 | pal[i * 3 + 1] << 8 | pal[i * 3 + 2]));
+    return {{"entries", entries}, {"distinct", colours.size()}};
+}
 
 // "1 frame", "2 frames".
 std::string count(size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
@@ -84,6 +99,13 @@ int describe_set(const std::string& path, const bytes& data) {
         sizes[{zt_width(b), zt_height(b)}]++;
         colours = indices_used(zt_pixels(b), size_t(zt_width(b)) * size_t(zt_height(b)), seen);
     }
+    if (json_mode) {
+        ojson sz = ojson::array();
+        for (const auto& z : sizes) sz.push_back({{"w", z.first.first}, {"h", z.first.second}, {"count", z.second}});
+        record = {{"kind", "sprite set"}, {"version", set.version}, {"slots", used}, {"sizes", sz},
+                  {"palette", palette_json(set.pal, 256)}, {"colours_used", colours}};
+        return 0;
+    }
     printf("%s: sprite set, version %u%s, %zu of %d slots used%s%s\n", path.c_str(), set.version,
            set.version <= 3 ? " (records from slot 1)" : "", used.size(), ZT_SLOTS, used.empty() ? "" : ": ",
            run_summary(used).c_str());
@@ -101,6 +123,11 @@ int describe_png(const std::string& path, const bytes& data) {
     zt_png_image img;
     std::string err;
     if (type != 3) {
+        if (json_mode) {
+            record = {{"kind", "picture"}, {"format", "PNG"}, {"width", w}, {"height", h}, {"depth", depth},
+                      {"colour_type", type < 7 ? types[type] : "?"}, {"palettised", false}};
+            return 0;
+        }
         printf("%s: PNG picture, %ux%u, %d-bit %s, not palettised\n", path.c_str(), w, h, depth,
                type < 7 ? types[type] : "?");
         return 0;
@@ -108,6 +135,12 @@ int describe_png(const std::string& path, const bytes& data) {
     if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
     bool seen[256] = {};
     size_t used = indices_used(img.pixels.data(), img.pixels.size(), seen);
+    if (json_mode) {
+        record = {{"kind", "picture"}, {"format", "PNG"}, {"width", img.width}, {"height", img.height},
+                  {"depth", depth}, {"colour_type", "palettised"}, {"palettised", true},
+                  {"palette", palette_json(img.pal, img.entries)}, {"colours_used", used}};
+        return 0;
+    }
     printf("%s: PNG picture, %dx%d, %d-bit palettised, %s, %zu colours used\n", path.c_str(), img.width, img.height,
            depth, palette_summary(img.pal, img.entries).c_str(), used);
     return 0;
@@ -122,6 +155,11 @@ int describe_picture(const std::string& path, const bytes& data, const std::stri
     std::string pal = pic.has_palette ? palette_summary(pic.pal, 256) : "no palette";
     std::string extra;
     if (ext == "bmp" && bmp.bitcount != 8) extra = ", " + std::to_string(bmp.bitcount) + " bits a pixel";
+    if (json_mode) {
+        record = {{"kind", "picture"}, {"format", pic.format}, {"width", w}, {"height", h}, {"colours_used", used}};
+        if (pic.has_palette) record["palette"] = palette_json(pic.pal, 256);
+        return 0;
+    }
     printf("%s: %s picture, %dx%d%s, %s, %zu colours used\n", path.c_str(), pic.format.c_str(), int(w), int(h),
            extra.c_str(), pal.c_str(), used);
     return 0;
@@ -140,6 +178,11 @@ int describe_font(const std::string& path, const bytes& data) {
         height = std::max(height, h);
         sizes[{w, h}]++;
     }
+    if (json_mode) {
+        record = {{"kind", "font"}, {"glyphs", glyphs}, {"characters", WFONT_CHARS}, {"height", height},
+                  {"bytes", data.size()}};
+        return 0;
+    }
     printf("%s: font, %d of %d characters with glyphs, height %d, %zu bytes\n", path.c_str(), glyphs, WFONT_CHARS,
            height, data.size());
     if (glyphs) printf("  glyph sizes: %s\n", size_summary(sizes).c_str());
@@ -150,6 +193,12 @@ int describe_library(const std::string& path, const bytes& data) {
     std::vector<std::pair<std::string, uint32_t>> members;
     bool locked = false;
     if (!zt_library_members(data, members, locked)) return zt_fail("%s: not a data library (damaged or wrong format)", path.c_str());
+    if (json_mode) {
+        ojson list = ojson::array();
+        for (const auto& m : members) list.push_back({{"name", m.first}, {"size", m.second}});
+        record = {{"kind", "data library"}, {"password", locked}, {"members", list}};
+        return 0;
+    }
     printf("%s: data library, %s, %s\n", path.c_str(), count(members.size(), "member").c_str(),
            locked ? "password set" : "no password");
     for (const auto& m : members) printf("  %-12s %10u bytes\n", m.first.c_str(), m.second);
@@ -161,6 +210,10 @@ int describe_macro(const std::string& path, const bytes& data) {
     const size_t n = data.size() / 6;
     const uint8_t* last = data.data() + (n - 1) * 6;
     const bool ended = le16(last) == 0xFFFF && le16(last + 2) == 0xFFFF && le16(last + 4) == 0xFFFF;
+    if (json_mode) {
+        record = {{"kind", "macro"}, {"records", ended ? n - 1 : n}, {"end_record", ended}};
+        return 0;
+    }
     printf("%s: macro, %s%s\n", path.c_str(), count(ended ? n - 1 : n, "record").c_str(),
            ended ? " and the end record" : ", no end record");
     return 0;
@@ -178,6 +231,12 @@ int describe_ani(const std::string& path, const bytes& data) {
         sprites += " " + std::to_string(ani.sprite[s]);
         delays += " " + std::to_string(ani.delay[s]);
     }
+    if (json_mode) {
+        ojson list = ojson::array();
+        for (int s : frames) list.push_back({{"sprite", ani.sprite[s]}, {"delay", ani.delay[s]}});
+        record = {{"kind", "animation list"}, {"lines", ani.lines}, {"frames", list}, {"total_delay", total}};
+        return 0;
+    }
     printf("%s: animation list, %s, %s%s, total delay %s\n", path.c_str(), count(size_t(ani.lines), "line").c_str(),
            count(frames.size(), "frame").c_str(), !frames.empty() && frames[0] == 0 ? " (opening with slot 0)" : "",
            count(size_t(total), "unit").c_str());
@@ -186,9 +245,36 @@ int describe_ani(const std::string& path, const bytes& data) {
 }
 
 int describe_palette(const std::string& path, const bytes& data) {
+    zt_palette p;
+    std::string err;
+    if (!zt_palette_decode(path, data, p, err)) return err.empty() ? 1 : zt_fail("%s: %s", path.c_str(), err.c_str());
     uint8_t pal[WPAL_BYTES];
-    for (int i = 0; i < WPAL_BYTES; i++) pal[i] = data[i] > 63 ? 63 : data[i];
-    printf("%s: palette, %s\n", path.c_str(), palette_summary(pal, 256).c_str());
+    zt_palette_to6(p, pal);
+    if (json_mode) {
+        record = {{"kind", "palette"}, {"form", zt_pal_form_name(p.form)}, {"palette", palette_json(pal, p.entries)}};
+        return 0;
+    }
+    printf("%s: palette, %s, %s form\n", path.c_str(), palette_summary(pal, p.entries).c_str(), zt_pal_form_name(p.form));
+    return 0;
+}
+
+int describe_gif(const std::string& path, const bytes& data) {
+    zt_gif_summary g;
+    std::string err;
+    if (!zt_gif_describe(data.data(), data.size(), g, err)) return zt_fail("%s: damaged GIF: %s", path.c_str(), err.c_str());
+    if (json_mode) {
+        record = {{"kind", "animation"}, {"format", "GIF"}, {"width", g.width}, {"height", g.height},
+                  {"frames", g.frames}, {"duration_cs", g.total_cs}, {"short_frames", g.short_frames}};
+        record["loop"] = g.loop < 0 ? ojson(nullptr) : ojson(g.loop);
+        return 0;
+    }
+    std::string loop = g.loop < 0 ? "played once" : g.loop == 0 ? "looping for ever" : "loop count " + std::to_string(g.loop);
+    printf("%s: GIF, %dx%d, %s, %lld.%02lld s in all, %s\n", path.c_str(), g.width, g.height,
+           count(size_t(g.frames), "frame").c_str(), (long long)(g.total_cs / 100), (long long)(g.total_cs % 100),
+           loop.c_str());
+    if (g.short_frames)
+        printf("  %s under 2 hundredths of a second (shown for a tenth by browsers)\n",
+               count(size_t(g.short_frames), "frame").c_str());
     return 0;
 }
 
@@ -209,6 +295,7 @@ int describe(const std::string& path) {
     // Files that say what they are come first, whatever their names.
     if (zt_png_signature(d, n)) return describe_png(path, data);
     if (zt_is_sprite_file(data)) return describe_set(path, data);
+    if (zt_gif_signature(d, n)) return describe_gif(path, data);
     if (n >= size_t(WFONT_SIGNATURE_SIZE) && !memcmp(d, wfont_signature, WFONT_SIGNATURE_SIZE))
         return describe_font(path, data);
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return describe_picture(path, data, "bmp");
@@ -219,10 +306,11 @@ int describe(const std::string& path) {
     if (ext == "dat") return describe_library(path, data);
     if (ext == "smc" || base_is(path, "sprmacro.tmp")) return describe_macro(path, data);
     if (ext == "ani") return describe_ani(path, data);
-    if (ext == "pal") {
-        if (n != size_t(WPAL_BYTES)) return zt_fail("%s: not a palette file (%zu bytes, a palette has 768)", path.c_str(), n);
-        return describe_palette(path, data);
-    }
+    zt_pal_form form;
+    zt_palette probe;
+    // .txt names all kinds of text; only a palette list is one of ours.
+    if (ext == "txt" && !zt_palette_decode(path, data, probe, err)) return zt_fail("%s: not a file zeptool knows", path.c_str());
+    if (zt_pal_form_for_path(path, form)) return describe_palette(path, data);
     if (zt_picture_known(path)) return describe_picture(path, data, ext);
     // Last, weaker signs for files with other names.
     std::vector<std::pair<std::string, uint32_t>> members;
@@ -236,9 +324,19 @@ int describe(const std::string& path) {
 
 int zt_info(const zt_args& args) {
     zt_options o;
-    if (zt_parse(args, {}, {}, o)) return 2;
+    if (zt_parse(args, {}, {"json"}, o)) return 2;
     if (o.pos.empty()) return zt_usage("info needs at least one FILE");
+    json_mode = o.has("json");
     int status = 0;
-    for (const std::string& path : o.pos) status |= describe(path);
+    for (const std::string& path : o.pos) {
+        record = ojson::object();
+        const int s = describe(path);
+        status |= s;
+        if (json_mode && !s) {
+            ojson line = {{"file", path}};
+            line.update(record);
+            printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        }
+    }
     return status;
 }

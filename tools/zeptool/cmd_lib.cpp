@@ -2,6 +2,8 @@
 // reader uses, lists them and takes members out.
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@ struct lib_options {
     zt_args rest;
     bool ok = true;
     int status = 2;  // when not ok: 2 for bad usage, 1 for a file that cannot be read
+    bool json = false;
 };
 
 static lib_options parse_options(const zt_args& args) {
@@ -39,6 +42,8 @@ static lib_options parse_options(const zt_args& args) {
             }
             o.password.assign(text.begin(), text.end());
             o.password = o.password.substr(0, o.password.find('\n'));
+        } else if (args[i] == "--json") {
+            o.json = true;
         } else if (args[i] == "--seed" && i + 1 < args.size()) {
             o.seed = int32_t(strtol(args[++i].c_str(), nullptr, 0));
         } else if (args[i].rfind("--", 0) == 0) {
@@ -114,6 +119,12 @@ static int lib_list(const lib_options& o) {
     std::vector<std::pair<std::string, uint32_t>> members;
     if (open_library(o.rest[0], members)) return 1;
     closelibr();
+    if (o.json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const auto& m : members) list.push_back({{"name", m.first}, {"size", m.second}});
+        printf("%s\n", nlohmann::ordered_json({{"file", o.rest[0]}, {"members", list}}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        return 0;
+    }
     for (const auto& m : members) printf("%-12s %10u\n", m.first.c_str(), m.second);
     return 0;
 }

@@ -89,15 +89,20 @@ static const char remap_usage[] =
     "editor does, and stores the new palette in OUT.spr (which may be SET.spr).\n";
 
 static const char gif_usage[] =
-    "usage: zeptool gif SET.spr SEQ.ani OUT.gif [--unit MS]\n"
+    "usage: zeptool gif SET.spr SEQ.ani OUT.gif [--unit MS] [--min-delay N] [--loop N] [--scale N]\n"
     "\n"
-    "Writes the animation list SEQ.ani as an animated GIF of the set's sprites,\n"
-    "looping for ever: sequence slot 0 when it holds a sprite, then slots 1, 2,\n"
-    "... up to the first that holds -1.  Each frame is as large as the largest\n"
-    "sprite, its sprite at the top left, colour 0 transparent.\n"
+    "Writes the animation list SEQ.ani as an animated GIF of the set's sprites:\n"
+    "sequence slot 0 when it holds a sprite, then slots 1, 2, ... up to the\n"
+    "first that holds -1.  Each frame is as large as the largest sprite, its\n"
+    "sprite at the top left, colour 0 transparent.  Frames shorter than 2\n"
+    "hundredths of a second, which browsers and players slow to a tenth, are\n"
+    "warned of.\n"
     "\n"
-    "  --unit MS      milliseconds per delay unit (default 10); GIF delays are\n"
-    "                 rounded to hundredths of a second\n";
+    "  --unit MS       milliseconds per delay unit (default 10); GIF delays are\n"
+    "                  rounded to hundredths of a second\n"
+    "  --min-delay N   make shorter frames last N hundredths of a second\n"
+    "  --loop N        the loop count players take, 0 for ever (default 0)\n"
+    "  --scale N       every pixel drawn as an N x N square (default 1)\n";
 
 static const char font_usage[] =
     "usage: zeptool font SET.spr OUT.wfn\n"
@@ -124,22 +129,27 @@ static const char palette_usage[] =
     "  --format F     the form of OUT, whatever its extension\n";
 
 static const char info_usage[] =
-    "usage: zeptool info FILE...\n"
+    "usage: zeptool info FILE... [--json]\n"
     "\n"
     "Says what each file is and holds: sprite sets (version, slots used, sizes,\n"
     "palette), pictures (format, size, palette), fonts (glyph sizes), data\n"
-    "libraries (members and sizes), palettes, macros (record count) and\n"
-    "animation lists (frames).  Fails when a file cannot be read or recognised.\n";
+    "libraries (members and sizes), palettes of every form zeptool reads,\n"
+    "GIFs (size, frames, durations), macros (record count) and animation lists\n"
+    "(frames).  Fails when a file cannot be read or recognised.\n"
+    "\n"
+    "  --json         one JSON object a file instead, one a line, for scripts\n";
 
 static const char lib_usage[] =
     "usage: zeptool lib create OUT FILE... [--password-file F] [--seed N]\n"
-    "       zeptool lib list LIB\n"
+    "       zeptool lib list LIB [--json]\n"
     "       zeptool lib extract LIB NAME OUT [--password-file F]\n"
     "\n"
     "Builds, lists and unpacks data libraries.  Members are stored under their\n"
     "bare file names in upper case (at most 12 characters).  A password is read\n"
     "from the file given with --password-file (first line) or from the\n"
-    "environment variable ZEPTOOL_PASSWORD, never from the command line.\n";
+    "environment variable ZEPTOOL_PASSWORD, never from the command line.\n"
+    "\n"
+    "  --json         list prints a JSON object of the members, for scripts\n";
 
 const zt_command zt_commands[] = {
     {"convert", "convert pictures between BLK, PAK, PCX, CEL, BMP, LBM and PNG", convert_usage, zt_convert},

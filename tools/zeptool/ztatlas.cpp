@@ -12,6 +12,10 @@
 
 using ojson = nlohmann::ordered_json;
 
+// Text that is not UTF-8 (a file name, say) is written with U+FFFD in place
+// of the bytes that are not.
+constexpr auto REPLACE = nlohmann::json::error_handler_t::replace;
+
 namespace {
 
 // Values on one line with ", " and ": " between their parts, as people write
@@ -21,7 +25,7 @@ std::string inline_json(const ojson& v) {
         std::string s = "{";
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            s += (first ? "" : ", ") + ojson(it.key()).dump() + ": " + inline_json(it.value());
+            s += (first ? "" : ", ") + ojson(it.key()).dump(-1, ' ', false, REPLACE) + ": " + inline_json(it.value());
             first = false;
         }
         return s + "}";
@@ -31,7 +35,7 @@ std::string inline_json(const ojson& v) {
         for (size_t i = 0; i < v.size(); i++) s += (i ? ", " : "") + inline_json(v[i]);
         return s + "]";
     }
-    return v.dump();
+    return v.dump(-1, ' ', false, REPLACE);
 }
 
 ojson rect(int32_t x, int32_t y, int32_t w, int32_t h) { return {{"x", x}, {"y", y}, {"w", w}, {"h", h}}; }
@@ -58,12 +62,12 @@ std::string write_common(const zt_atlas& a, bool hash) {
     std::string s = hash ? "{\n  \"frames\": {" : "{\n  \"frames\": [";
     for (size_t i = 0; i < a.frames.size(); i++) {
         s += i ? ",\n    " : "\n    ";
-        if (hash) s += ojson(a.frames[i].name).dump() + ": ";
+        if (hash) s += ojson(a.frames[i].name).dump(-1, ' ', false, REPLACE) + ": ";
         s += inline_json(frame_json(a.frames[i], !hash));
     }
     s += hash ? "\n  },\n" : "\n  ],\n";
     s += "  \"meta\": {\n    \"app\": \"zeptool\",\n    \"version\": \"1.0\",\n";
-    s += "    \"image\": " + ojson(a.image).dump() + ",\n";
+    s += "    \"image\": " + ojson(a.image).dump(-1, ' ', false, REPLACE) + ",\n";
     s += "    \"format\": \"I8\",\n";
     s += "    \"size\": " + inline_json({{"w", a.width}, {"h", a.height}}) + ",\n";
     s += "    \"scale\": \"1\",\n    \"frameTags\": [";
@@ -77,7 +81,7 @@ std::string write_common(const zt_atlas& a, bool hash) {
 }
 
 std::string write_zep(const zt_atlas& a) {
-    std::string s = "{\n  \"image\": " + ojson(a.image).dump() + ",\n";
+    std::string s = "{\n  \"image\": " + ojson(a.image).dump(-1, ' ', false, REPLACE) + ",\n";
     s += "  \"width\": " + std::to_string(a.width) + ",\n  \"height\": " + std::to_string(a.height) + ",\n";
     s += "  \"columns\": " + std::to_string(a.columns) + ",\n  \"padding\": " + std::to_string(a.padding) + ",\n";
     if (a.margin) s += "  \"margin\": " + std::to_string(a.margin) + ",\n";

@@ -3,6 +3,9 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "tools/zeptool/ztfiles.h"
 
 static int put_bytes(GifFileType* gif, const GifByteType* bytes, int n) {
@@ -19,7 +22,7 @@ static bool failed(GifFileType* gif, std::string& err) {
 }
 
 bool zt_gif_encode(int32_t width, int32_t height, const uint8_t* pal6, const std::vector<zt_gif_frame>& frames,
-                   std::vector<uint8_t>& out, std::string& err) {
+                   uint16_t loop_count, std::vector<uint8_t>& out, std::string& err) {
     out.clear();
     if (width < 1 || height < 1 || width > 65535 || height > 65535 || frames.empty()) {
         err = "nothing to write";
@@ -48,9 +51,9 @@ bool zt_gif_encode(int32_t width, int32_t height, const uint8_t* pal6, const std
     GifFreeMapObject(map);  // the screen description keeps its own copy
     if (ok != GIF_OK) return failed(gif, err);
 
-    // Loop for ever.
+    // The loop count, in the application extension players read it from.
     static const GifByteType app[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-    static const GifByteType loop[] = {1, 0, 0};
+    const GifByteType loop[] = {1, GifByteType(loop_count & 0xFF), GifByteType(loop_count >> 8)};
     if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif, sizeof app, app) != GIF_OK ||
         EGifPutExtensionBlock(gif, sizeof loop, loop) != GIF_OK || EGifPutExtensionTrailer(gif) != GIF_OK)
@@ -75,4 +78,93 @@ bool zt_gif_encode(int32_t width, int32_t height, const uint8_t* pal6, const std
         return false;
     }
     return true;
+}
+
+bool zt_gif_signature(const uint8_t* data, size_t size) {
+    return size >= 6 && (!memcmp(data, "GIF87a", 6) || !memcmp(data, "GIF89a", 6));
+}
+
+namespace {
+
+struct gif_source {
+    const uint8_t* data;
+    size_t size, pos;
+};
+
+int get_bytes(GifFileType* gif, GifByteType* to, int n) {
+    gif_source* s = static_cast<gif_source*>(gif->UserData);
+    size_t k = std::min(size_t(n < 0 ? 0 : n), s->size - s->pos);
+    memcpy(to, s->data + s->pos, k);
+    s->pos += k;
+    return int(k);
+}
+
+}  // namespace
+
+bool zt_gif_describe(const uint8_t* data, size_t size, zt_gif_summary& info, std::string& err) {
+    info = zt_gif_summary();
+    gif_source src = {data, size, 0};
+    int e = 0;
+    GifFileType* gif = DGifOpen(&src, get_bytes, &e);
+    if (!gif) {
+        err = GifErrorString(e);
+        return false;
+    }
+    info.width = gif->SWidth;
+    info.height = gif->SHeight;
+    info.global_palette = gif->SColorMap != nullptr;
+    int delay = 0;  // of the next frame, from its graphics control extension
+    bool ok = true;
+    GifRecordType type;
+    do {
+        if (DGifGetRecordType(gif, &type) != GIF_OK) {
+            ok = false;
+            break;
+        }
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) != GIF_OK) {
+                ok = false;
+                break;
+            }
+            // Skip the compressed pixels block by block.
+            int code_size;
+            GifByteType* block = nullptr;
+            if (DGifGetCode(gif, &code_size, &block) != GIF_OK) {
+                ok = false;
+                break;
+            }
+            while (block)
+                if (DGifGetCodeNext(gif, &block) != GIF_OK) {
+                    ok = false;
+                    break;
+                }
+            if (!ok) break;
+            info.frames++;
+            info.total_cs += delay;
+            if (delay < 2) info.short_frames++;
+            delay = 0;
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            int code;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(gif, &code, &ext) != GIF_OK) {
+                ok = false;
+                break;
+            }
+            bool first = true, netscape = false;
+            while (ext) {
+                if (code == GRAPHICS_EXT_FUNC_CODE && first && ext[0] >= 4) delay = ext[2] | ext[3] << 8;
+                if (code == APPLICATION_EXT_FUNC_CODE && first) netscape = ext[0] >= 11 && !memcmp(ext + 1, "NETSCAPE2.0", 11);
+                else if (netscape && ext[0] >= 3 && ext[1] == 1) info.loop = ext[2] | ext[3] << 8;
+                first = false;
+                if (DGifGetExtensionNext(gif, &ext) != GIF_OK) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (!ok) break;
+        }
+    } while (type != TERMINATE_RECORD_TYPE);
+    if (!ok) err = GifErrorString(gif->Error);
+    DGifCloseFile(gif, &e);
+    return ok;
 }

@@ -1,5 +1,6 @@
 // Animated GIF in memory, through giflib.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,22 @@ struct zt_gif_frame {
 };
 
 // Encodes frames of one size under one 256-entry global palette (6-bit
-// components), looping forever.  Index 0 is transparent and each frame is
-// cleared to it before the next, so every frame shows exactly its own pixels.
+// components) with the loop count given (0: for ever).  Index 0 is
+// transparent and each frame is cleared to it before the next, so every
+// frame shows exactly its own pixels.
 bool zt_gif_encode(int32_t width, int32_t height, const uint8_t* pal6, const std::vector<zt_gif_frame>& frames,
-                   std::vector<uint8_t>& out, std::string& err);
+                   uint16_t loop, std::vector<uint8_t>& out, std::string& err);
+
+// What a GIF file holds, read without decoding its pixels.
+struct zt_gif_summary {
+    int width = 0, height = 0;
+    int frames = 0;
+    int64_t total_cs = 0;      // the frames' delays added up
+    int short_frames = 0;      // frames of delay 0 or 1
+    int loop = -1;             // the loop count, -1 when the file has none
+    bool global_palette = false;
+};
+// True when the bytes start like a GIF.
+bool zt_gif_signature(const uint8_t* data, size_t size);
+// False with the reason for a damaged file.
+bool zt_gif_describe(const uint8_t* data, size_t size, zt_gif_summary& info, std::string& err);
