@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/sdl/sdlkeys.h"
 
 #ifdef ZEP_HAVE_X11
 #include <X11/Xlib.h>
@@ -220,28 +221,6 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(window, (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-int special_key(SDL_Keycode k) {
-    switch (k) {
-        case SDLK_RETURN: case SDLK_KP_ENTER: return 13;
-        case SDLK_ESCAPE: return 27;
-        case SDLK_BACKSPACE: return 8;
-        case SDLK_TAB: return 9;
-        case SDLK_LEFT: return 0x100 | 75;
-        case SDLK_RIGHT: return 0x100 | 77;
-        case SDLK_UP: return 0x100 | 72;
-        case SDLK_DOWN: return 0x100 | 80;
-        case SDLK_HOME: return 0x100 | 71;
-        case SDLK_END: return 0x100 | 79;
-        case SDLK_INSERT: return 0x100 | 82;
-        case SDLK_DELETE: return 0x100 | 83;
-        case SDLK_PAGEUP: return 0x100 | 73;
-        case SDLK_PAGEDOWN: return 0x100 | 81;
-        default: break;
-    }
-    if (k >= SDLK_F1 && k <= SDLK_F10) return 0x100 | (59 + (k - SDLK_F1));
-    return -1;
-}
-
 void redraw() {
     if (have_image) draw(last_pixels.data(), last_w, last_h, last_palette, &last_pointer);
 }
@@ -309,26 +288,20 @@ bool translate(const SDL_Event& e, host_event* ev) {
             return true;
         }
         case SDL_KEYDOWN: {
-            SDL_Keycode k = e.key.keysym.sym;
-            bool alt = e.key.keysym.mod & KMOD_ALT;
-            if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+            const sdl_key key = sdl_key_press(e.key.keysym.sym, e.key.keysym.mod & KMOD_CTRL, e.key.keysym.mod & KMOD_ALT);
+            if (key.action == sdl_key_action::fullscreen) {
                 if (!e.key.repeat) toggle_fullscreen();
                 return false;
             }
-            int code = special_key(k);
-            // Ctrl with a letter gives the letter's control code; the text
-            // input sends nothing for it.
-            const bool ctrl = e.key.keysym.mod & KMOD_CTRL;
-            if (code < 0 && ctrl && !alt && k >= SDLK_a && k <= SDLK_z) code = int(k - SDLK_a) + 1;
-            if (code < 0) return false;
+            if (key.action == sdl_key_action::ignore) return false;
             ev->type = HOST_EV_KEY;
-            ev->key = code;
+            ev->key = key.code;
             return true;
         }
         case SDL_TEXTINPUT: {
             for (const char* p = e.text.text; *p; p++) {
-                unsigned char c = static_cast<unsigned char>(*p);
-                if (c >= 32 && c < 127) pending.push_back({HOST_EV_KEY, 0, 0, buttons, c});
+                const int c = sdl_text_code(static_cast<unsigned char>(*p));
+                if (c >= 0) pending.push_back({HOST_EV_KEY, 0, 0, buttons, c});
             }
             if (pending.empty()) return false;
             *ev = pending.front();
