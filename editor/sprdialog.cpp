@@ -2,6 +2,14 @@
 #include "editor/sprdialog.h"
 
 #include "editor/sprcommon.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprsetup.h"
@@ -71,14 +79,41 @@ int16_t yesno(const char* question) {
 
 void messagebox(const char* text) {
     moff();
-    const int16_t h = int16_t(wgettextwidth(text, nullptr) / 2);
-    wbutt(int16_t(152 - h), 92, int16_t(168 + h), 108);
+    // One box for all the lines, each centred, the box around the widest.
+    std::vector<std::string> lines;
+    for (const char* p = text;;) {
+        const char* nl = strchr(p, '\n');
+        lines.emplace_back(p, nl ? size_t(nl - p) : strlen(p));
+        if (!nl || lines.size() == 3) break;
+        p = nl + 1;
+    }
+    int16_t h = 0;
+    for (const std::string& l : lines) h = std::max(h, int16_t(wgettextwidth(l.c_str(), nullptr) / 2));
+    const int16_t n = int16_t(lines.size()), top = int16_t(97 - 5 * n);
+    wbutt(int16_t(152 - h), top, int16_t(168 + h), int16_t(top + 10 * n + 6));
     wtextcolor(255);
     wtextbackground(254);
     wtexttransparent(2);
-    wouttextxy(int16_t(160 - h), 94, nullptr, text);
+    for (int16_t i = 0; i < n; i++) {
+        const int16_t w = int16_t(wgettextwidth(lines[size_t(i)].c_str(), nullptr) / 2);
+        wouttextxy(int16_t(160 - w), int16_t(top + 2 + 10 * i), nullptr, lines[size_t(i)].c_str());
+    }
     mon();
     mouseshape(0, 0, busycursor);
+}
+
+std::string plainreason(const char* why, bool saving) {
+    if (!why || !*why) return "";
+    const std::string r = why;
+    if (r == strerror(ENOENT)) return saving ? "No such directory" : "No such file";
+    if (r == strerror(ENOSPC) || r == strerror(EDQUOT)) return "Disk full";
+    if (r == strerror(EACCES) || r == strerror(EPERM)) return "Permission denied";
+    if (r == strerror(EROFS)) return "Read-only disk";
+    if (r == strerror(EISDIR) || r == "is a directory") return "Is a folder";
+    if (r == strerror(ENOTDIR)) return "No such directory";
+    std::string out = r;
+    if (!out.empty()) out[0] = char(toupper(static_cast<unsigned char>(out[0])));
+    return out;
 }
 
 void restoremouseshape() { mouseshape(0, 0, zepnormalcursor); }

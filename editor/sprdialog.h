@@ -4,6 +4,7 @@
 // (toolkit/wbutt.h) because the file selector draws with them too.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "toolkit/wbutt.h"
 
@@ -18,10 +19,13 @@ int16_t yesno(const char* question);
 // The keys waiting, taken: 13 for Enter, 27 for Escape, -1 when neither
 // was among them (other keys are dropped, as dialogs take no text).
 int dialogkey();
-// Shows the text in a small raised box centred on the screen and switches
-// to the busy pointer; returns at once.  The caller restores the screen and
+// Shows the text (up to three lines parted by newlines) in a small raised
+// box centred on the screen and switches to the busy pointer; returns at once.  The caller restores the screen and
 // the pointer (restoremouseshape).
 void messagebox(const char* text);
+// The system's reason for a failed save or load, in the words a message
+// shows ("No such directory", "Permission denied", "Disk full").
+std::string plainreason(const char* why, bool saving);
 // Puts the toolkit's normal arrow back.
 void restoremouseshape();
 // Arrow from (x2, y2) to (x1, y1), head at (x1, y1), in the current colour.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "toolkit/device/mouse.h"
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/loadspr.h"
+#include "toolkit/formats/wsave.h"
 #include "toolkit/wfile.h"
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
@@ -39,10 +41,20 @@ int16_t savesprites(const uint8_t* pal, const char* name) {
 }
 
 // 1 when the file opens and starts with a sprite file's signature.
-static int issprfile(const char* name, int* opened) {
-    FILE* f = zep_fopen_input(name);
-    *opened = f != nullptr;
-    if (!f) return 0;
+static int issprfile(const char* name, int* opened, std::string* why) {
+    const char* reason = nullptr;
+    const int fd = zep_open_input(name, &reason);
+    *opened = fd >= 0;
+    if (fd < 0) {
+        *why = plainreason(reason, false);
+        return 0;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        *opened = 0;
+        return 0;
+    }
     uint8_t head[15];
     size_t n = fread(head, 1, sizeof head, f);
     fclose(f);
@@ -74,11 +86,16 @@ void cmd_loadsprites() {
     }
     int opened = 0;
     const char* problem = nullptr;
+    std::string why, told;
     messagebox("Loading Sprites...");
-    if (!issprfile(fname, &opened)) {
+    if (!issprfile(fname, &opened, &why)) {
         // The set in memory stays as it is: nothing is freed for a file
         // that cannot be read.
         problem = opened ? "Not a sprite file!" : "Cannot open the file!";
+        if (!opened && !why.empty()) {
+            told = std::string(problem) + "\n" + why;
+            problem = told.c_str();
+        }
     } else {
         static block loaded[SPR_SLOTS];
         uint8_t pal[768];
@@ -130,7 +147,10 @@ void cmd_savesprites() {
     moff();
     restorescreen();
     mon();
-    if (result != 0) timedmessage("Could not save the sprites!");
+    if (result != 0) {
+        const std::string why = plainreason(zep_savefile_reason(), true);
+        timedmessage(why.empty() ? "Could not save the sprites!" : ("Could not save the sprites!\n" + why).c_str());
+    }
     else if (chosen) recover_mark_saved();
     drawsprite();
     newsprite();

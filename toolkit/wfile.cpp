@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,30 @@ static void displaylist(wfile_entry* top, int16_t first, int16_t last) {
 
 static void drawrows() { displaylist(curpos, 0, WFILE_ROWS - 1); }
 
+// The current directory on the line above the list; a path too long for it
+// loses its start, so the folder the list shows stays in view.
+static void drawcwd() {
+    constexpr int16_t WIDTH = 149;
+    const uint8_t kept = currentcolor;
+    wsetcolor(C_FACE);
+    wbar(X(8), Y(33), X(156), Y(39));
+    char* cwd = getcwd(nullptr, 0);
+    std::string shown = cwd ? cwd : "?";
+    free(cwd);
+    auto width = [](const std::string& t) { return int32_t(wgettextwidth(t.c_str(), filefont)); };
+    if (width(shown) > WIDTH) {
+        size_t cut = 0;
+        while (cut < shown.size() && width("..." + shown.substr(cut)) > WIDTH) cut++;
+        shown = "..." + shown.substr(cut);
+    }
+    wtexttransparent(0);
+    const uint8_t text = uint8_t(fore);
+    wtextcolor(C_DARK);
+    wouttextxy(X(8), Y(33), filefont, shown.c_str());
+    wtextcolor(text);
+    wsetcolor(kept);
+}
+
 // Largest top position: the last 15 entries fill the rows.
 static int32_t maxtop() { return num_in_list - 15 > 1 ? num_in_list - 15 : 1; }
 
@@ -299,6 +324,7 @@ static void relist(const char* title) {
     resetview();
     moff();
     drawpanel(title);
+    drawcwd();
     recalcslider(curnum);
     drawrows();
     mon();
@@ -453,6 +479,7 @@ static void movepanel(const char* title, block screen, int16_t mx, int16_t my) {
     confinepanel();
     wputblock(0, 0, screen, 0);
     drawpanel(title);
+    drawcwd();
     drawrows();
     recalcslider(curnum);
     mon();
@@ -601,6 +628,60 @@ static void enter_mask(const char* title) {
     relist(title);
 }
 
+// Two clicks this close in time are one double click.
+constexpr uint64_t DOUBLE_CLICK_US = 500000;
+
+// Moves the highlight with a key without a character (its scan code):
+// Up, Down, Page Up, Page Down, Home, End.  True when it was one of them.
+static bool listkey(int scan) {
+    const int32_t entries = num_in_list - 1;
+    if (entries <= 0) return false;
+    int32_t at = curnum - 1 + (oldselect >= 0 ? oldselect : 0);  // the entry highlighted, from 0
+    switch (scan) {
+    case 72: at--; break;                  // Up
+    case 80: at = oldselect < 0 ? at : at + 1; break;  // Down: the first press highlights the top row
+    case 73: at -= WFILE_ROWS; break;      // Page Up
+    case 81: at += WFILE_ROWS; break;      // Page Down
+    case 71: at = 0; break;                // Home
+    case 79: at = entries - 1; break;      // End
+    default: return false;
+    }
+    at = std::clamp<int32_t>(at, 0, entries - 1);
+    // Scroll so the entry is in view, then highlight it.
+    const int32_t top = curnum - 1;
+    int32_t newtop = top;
+    if (at < top) newtop = at;
+    if (at > top + WFILE_ROWS - 1) newtop = at - (WFILE_ROWS - 1);
+    newtop = std::clamp<int32_t>(newtop, 0, maxtop() - 1);
+    if (newtop != top) {
+        curnum = newtop + 1;
+        curpos = advance(head ? head->next : nullptr, newtop);
+        oldselect = -1;
+        moff();
+        drawrows();
+        recalcslider(curnum);
+        mon();
+    }
+    moff();
+    showselect(int16_t(at - newtop));
+    mon();
+    return true;
+}
+
+// A typed name without an extension gets the dialog's, when it has one
+// ("hero" becomes "hero.spr"); a name of an existing directory stays as it is.
+static char* withextension(const char* name, const char* ext) {
+    std::string e(ext, 3);
+    while (!e.empty() && e.back() == ' ') e.pop_back();
+    const char* leaf = strrchr(name, '/');
+    leaf = leaf ? leaf + 1 : name;
+    struct stat st;
+    const bool isdir = stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+    if (e.empty() || e.find_first_of("*?") != std::string::npos || !*leaf || strchr(leaf, '.') || isdir)
+        return strdup(name);
+    return strdup((std::string(name) + "." + e).c_str());
+}
+
 char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block screen) {
     if (!ext || strlen(ext) != 3) return nullptr;
     if (!title) title = "";
@@ -625,28 +706,90 @@ char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block s
     slidesize = 0;
     buildlist(curmask);
     curpos = head ? head->next : nullptr;
+    drawcwd();
     recalcslider(curnum);
     drawrows();
     mon();
 
     char* result = nullptr;
     bool cancel = false;
+    bool keyhighlight = false;  // the highlighted row was chosen with the keys
+    // The click that last entered a drive or directory: the second click of
+    // a double click, at the same place moments later, is part of it and
+    // chooses nothing in the new listing.
+    uint64_t entered_us = 0;
+    int16_t entered_x = 0, entered_y = 0;
+    bool entered = false, wasdown = false;
+    int16_t pointerrow = -1;  // the list row under the pointer at the last poll, -1 outside
+    // Acts on an entry as a click on it does: true when the listing changed.
+    auto choose = [&](wfile_entry* e) {
+        bool moved = false;
+        if (e->kind == WFILE_KIND_DRIVE)
+            moved = changedrive(e->path);
+        else if (e->kind & WFILE_KIND_DIR)
+            moved = enterdir(e->name);
+        else if (!refused_special(e->name))
+            result = strdup(e->name);
+        if (moved) {
+            relist(title);
+            keyhighlight = false;
+        }
+        return moved;
+    };
     // Closing the window cancels.
     while (!result && !cancel && !zep_quit_requested) {
         int16_t mx, my, b;
         zep_read_input(&mx, &my, &b);
         if (zep_quit_requested) break;
         const int16_t rx = int16_t(mx - fx), ry = int16_t(my - fy);
+        const bool press = b && !wasdown;
+        wasdown = b != 0;
+        const bool inlist = 8 < rx && rx < 146 && 40 < ry && ry < 148;
+        const int16_t underpointer = inlist ? int16_t((ry - 40) / 7) : int16_t(-1);
+
+        // The wheel scrolls the list, three rows a step.
+        for (int steps = zep_wheel_take() * 3; steps != 0; steps += steps > 0 ? -1 : 1) {
+            if (steps > 0) lineup();
+            else linedown();
+        }
+
+        // Keys: Escape cancels, the movement keys move the highlight through
+        // the list, Enter chooses the entry they highlighted; any other key
+        // is the first character of a name.
+        bool startname = false;
+        if (kbhit()) {
+            const int k = getch();
+            if (k == 27) {
+                cancel = true;
+                break;
+            }
+            if (k == 0) {
+                if (listkey(getch())) {
+                    keyhighlight = true;
+                    pointerrow = underpointer;  // until the pointer moves on
+                }
+            } else if (k == 13 && keyhighlight && oldselect >= 0) {
+                if (wfile_entry* e = advance(curpos, oldselect)) choose(e);
+                if (result) break;
+            } else {
+                zep_key_unget(k);
+                startname = true;
+            }
+        }
 
         // Name entry: a waiting key is its first character.
-        if (kbhit() || (b && 8 < rx && rx < 156 && 11 < ry && ry < 18)) {
+        if (startname || (b && 8 < rx && rx < 156 && 11 < ry && ry < 18)) {
             char name[NAME_LIMIT + 1];
             wclip(X(8), Y(11), X(156), Y(18));
             int16_t r = weditstring(X(9), Y(12), 0, filefont, NAME_LIMIT, name);
             fullclip();
-            if (r == 0 && name[0] && !refused_special(name)) {
-                result = strdup(name);
-                break;
+            if (r == 0 && name[0]) {
+                char* full = withextension(name, ext);
+                if (!refused_special(full)) {
+                    result = full;
+                    break;
+                }
+                free(full);
             }
             moff();
             wsetcolor(0);
@@ -655,26 +798,37 @@ char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block s
         }
 
         // The list: the highlight follows the pointer; a click acts.
-        if (8 < rx && rx < 146 && 40 < ry && ry < 148) {
-            int16_t row = int16_t((ry - 40) / 7);
+        if (!inlist) pointerrow = -1;
+        if (inlist) {
+            int16_t row = underpointer;
             int32_t last = num_in_list - 1 - curnum;
             if (row < WFILE_ROWS && last >= 0) {
                 if (row > last) row = int16_t(last);
-                if (row != oldselect || b) {
+                // The pointer moves the highlight when it moves to another
+                // row (or clicks); a highlight made with the keys stays
+                // while the pointer rests.
+                if (underpointer != pointerrow || b) {
+                    pointerrow = underpointer;
                     moff();
                     row = showselect(row);
                     mon();
+                    keyhighlight = false;
+                } else {
+                    row = oldselect;
                 }
                 wfile_entry* e = row >= 0 ? advance(curpos, row) : nullptr;
-                if (b && e) {
-                    bool moved = false;
-                    if (e->kind == WFILE_KIND_DRIVE)
-                        moved = changedrive(e->path);
-                    else if (e->kind & WFILE_KIND_DIR)
-                        moved = enterdir(e->name);
-                    else if (!refused_special(e->name))
-                        result = strdup(e->name);
-                    if (moved) relist(title);
+                // The second click of the double click that entered, or a
+                // button still held from the click that entered: not a choice.
+                const bool second = press && entered && zep_now_us() - entered_us < DOUBLE_CLICK_US &&
+                                    std::abs(mx - entered_x) <= 4 && std::abs(my - entered_y) <= 4;
+                const bool still = b && !press && entered;
+                if (b && e && !second && !still) {
+                    entered = choose(e);
+                    entered_us = zep_now_us();
+                    entered_x = mx;
+                    entered_y = my;
+                } else if (second) {
+                    entered = false;
                 }
             }
         }

@@ -1,13 +1,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "editor/sprdialog.h"
 #include "editor/sprfiles.h"
 #include "editor/sprsetup.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/editor/readonly_dir.h"
+#include "toolkit/formats/wsave.h"
 
 namespace {
 
@@ -117,6 +121,33 @@ TEST_F(Files, AFailedSaveLeavesTheFileAndItsBackupAlone) {
     EXPECT_EQ(zep_test_read(backup), oldbackup);
     EXPECT_EQ(names(dir.path), (std::vector<std::string>{"HERO.SPB", "HERO.SPR"}));
     EXPECT_EQ(savesprites(pal, dir.file("no/such/dir.spr").c_str()), -1);
+}
+
+// A failed save is told with the system's reason, in the words the
+// message shows.
+TEST_F(Files, AFailedSaveGivesTheSystemsReasonInPlainWords) {
+    struct reason_case {
+        const char* what;
+        std::string target;
+        const char* words;
+    } const cases[] = {
+        {"a missing folder", dir.file("no/such/dir.spr"), "No such directory"},
+    };
+    for (const reason_case& c : cases) {
+        EXPECT_EQ(savesprites(pal, c.target.c_str()), -1) << c.what;
+        EXPECT_EQ(plainreason(zep_savefile_reason(), true), c.words) << c.what;
+    }
+    {
+        readonly_dir ro(dir.path);
+        if (ro.works()) {
+            EXPECT_EQ(savesprites(pal, dir.file("HERO.SPR").c_str()), -1);
+            EXPECT_EQ(plainreason(zep_savefile_reason(), true), "Permission denied");
+        }
+    }
+    // Loading: a missing file is no such file, not no such directory.
+    EXPECT_EQ(plainreason(strerror(ENOENT), false), "No such file");
+    EXPECT_EQ(plainreason(strerror(ENOSPC), true), "Disk full");
+    EXPECT_EQ(plainreason("", true), "");
 }
 
 }  // namespace

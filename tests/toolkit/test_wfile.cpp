@@ -248,14 +248,15 @@ TEST_F(WFileSel, TypedNames) {
     } const cases[] = {
         {"type hello.spr\nkey enter\n", "hello.spr"},
         // The name box takes 18 built-in characters; the rest is refused.
-        {"type abcdefghijklmnopqrstuvwxyz\nkey enter\n", "abcdefghijklmnopqr"},
-        {"type ab\nkey backspace\nkey backspace\nkey backspace\ntype q\nkey enter\n", "q"},
+        // A name without an extension gets the dialog's.
+        {"type abcdefghijklmnopqrstuvwxyz\nkey enter\n", "abcdefghijklmnopqr.spr"},
+        {"type ab\nkey backspace\nkey backspace\nkey backspace\ntype q\nkey enter\n", "q.spr"},
         // Escape clears the box and the dialog goes on.
-        {"type abc\nkey esc\ntype xyz\nkey enter\n", "xyz"},
+        {"type abc\nkey esc\ntype xyz\nkey enter\n", "xyz.spr"},
         // Keys without a character are no part of a name.
-        {"key left\nkey delete\ntype k\nkey enter\n", "k"},
+        {"key left\nkey delete\ntype k\nkey enter\n", "k.spr"},
         // A click in the name box starts the entry as well.
-        {click(80, 14) + "type hi\nkey enter\n", "hi"},
+        {click(80, 14) + "type hi\nkey enter\n", "hi.spr"},
         // Enter on an empty box is no name: the dialog stays open.
         {"key enter\n" + row(xrow), "x.spr"},
         {"type gone\nkey esc\n" + CANCEL, "<null>"},
@@ -266,7 +267,7 @@ TEST_F(WFileSel, TypedNames) {
     small_font small;
     filefont = small.font;
     const std::string fifty(50, 'n');
-    EXPECT_EQ(run("type " + fifty + "\nkey enter\n"), std::string(37, 'n'));
+    EXPECT_EQ(run("type " + fifty + "\nkey enter\n"), std::string(37, 'n') + ".spr");
 }
 
 TEST_F(WFileSel, SliderArithmeticAndLineScrolling) {
@@ -402,7 +403,9 @@ TEST_F(WFileSel, DirectoriesAndDrivesAreEnteredAndTheNameIsRelativeToTheNewDirec
     touch(home + "/athome.spr");
     const int nd = int(drivelabels().size());
     // ".." is row nd, "sub" row nd + 1; inside sub, "inner.spr" follows "..".
-    EXPECT_EQ(run(row(nd + 1) + row(nd + 1)), "inner.spr");
+    // (A click at the same place right after entering would be the second
+    // click of a double click: the second click waits a moment.)
+    EXPECT_EQ(run(row(nd + 1) + "wait 600\n" + row(nd + 1)), "inner.spr");
     EXPECT_EQ(fs::current_path(), fs::path(work) / "sub");
     // The home drive (row 1) and then its file; the change stays in force.
     EXPECT_EQ(run(row(1) + row(nd + 1)), "athome.spr");
@@ -411,6 +414,79 @@ TEST_F(WFileSel, DirectoriesAndDrivesAreEnteredAndTheNameIsRelativeToTheNewDirec
     ASSERT_EQ(chdir((work + "/sub").c_str()), 0);
     run(row(nd) + CANCEL);
     EXPECT_EQ(fs::current_path(), fs::path(work));
+}
+
+// A double click on a folder enters it once: its second click, at the same
+// place a moment later, does not act on the new listing (where "deeper"
+// now lies under the pointer).
+TEST_F(WFileSel, ADoubleClickOnAFolderEntersItOnce) {
+    fs::create_directories(work + "/sub/deeper");
+    const int nd = int(drivelabels().size());
+    struct dbl_case {
+        const char* what;
+        std::string script;
+        std::string where;
+    } const cases[] = {
+        {"double click", row(nd + 1) + row(nd + 1) + "wait 600\n" + CANCEL, "/sub"},
+        {"two clicks apart in time", row(nd + 1) + "wait 600\n" + row(nd + 1) + "wait 600\n" + CANCEL, "/sub/deeper"},
+    };
+    for (const dbl_case& c : cases) {
+        ASSERT_EQ(chdir(work.c_str()), 0);
+        EXPECT_EQ(run(c.script), "<null>") << c.what;
+        EXPECT_EQ(fs::current_path(), fs::path(work + c.where)) << c.what;
+    }
+}
+
+// The keys: Escape cancels, the movement keys move the highlight and scroll,
+// Enter chooses the highlighted entry; the wheel scrolls three rows a step.
+TEST_F(WFileSel, KeysAndTheWheelMoveThroughTheList) {
+    fill_entries(40);  // f000.spr ... after the drives and ".."
+    const int nd = int(drivelabels().size());
+    const int first = nd + 1;  // the entry index of f000.spr, from 0
+    auto fname = [](int i) {
+        char b[16];
+        snprintf(b, sizeof b, "f%03d.spr", i);
+        return std::string(b);
+    };
+    std::string downs;
+    for (int i = 0; i < first; i++) downs += "key down\n";
+    struct key_case {
+        const char* what;
+        std::string script, expect;
+    } const cases[] = {
+        {"Escape cancels", "key esc\n", "<null>"},
+        {"End, Enter: the last entry", "key end\nkey enter\n", fname(40 - first - 1)},
+        {"Home, Down to the first file", "key home\n" + downs + "key enter\n", fname(0)},
+        {"Page Down twice, Up", "key down\nkey pgdn\nkey pgdn\nkey up\nkey enter\n", fname(2 * 15 - 1 - first)},
+        {"Page Up from the end", "key end\nkey pgup\nkey enter\n", fname(40 - first - 1 - 15)},
+    };
+    for (const key_case& c : cases) EXPECT_EQ(run(c.script), c.expect) << c.what;
+    run("wheel -2\nframes 1\n" + CANCEL);
+    bool scrolled = false;
+    for (const snap& sn : snaps) scrolled |= sn.curnum == 7;
+    EXPECT_TRUE(scrolled) << "two steps towards the user scroll six rows down";
+    run("wheel -2\nframes 1\nwheel 1\nframes 1\n" + CANCEL);
+    EXPECT_EQ(snaps.back().curnum, 4) << "and one away scrolls three back";
+}
+
+// A typed name without an extension gets the dialog's.
+TEST_F(WFileSel, TypedNamesGetTheDialogsExtension) {
+    fs::create_directory(work + "/folder");
+    struct ext_case {
+        const char* ext;
+        std::string typed, expect;
+    } const cases[] = {
+        {"spr", "hero", "hero.spr"},
+        {"pcx", "hero", "hero.pcx"},
+        {"spr", "hero.bin", "hero.bin"},
+        {"spr", "hero.", "hero."},
+        {"spr", "folder", "folder"},  // an existing directory stays as typed
+        {"spr", "folder/hero", "folder/hero.spr"},
+        {"   ", "hero", "hero"},      // a dialog without an extension
+        {"*  ", "hero", "hero"},
+    };
+    for (const ext_case& c : cases)
+        EXPECT_EQ(run("type " + c.typed + "\nkey enter\n", c.ext), c.expect) << c.ext << " " << c.typed;
 }
 
 TEST_F(WFileSel, VanishedDirectoriesAndDrivesAreSkippedQuietly) {
@@ -462,7 +538,8 @@ TEST_F(WFileSel, ClosingTheWindowCancels) {
     touch(work + "/a.spr");
     EXPECT_EQ(run("quit\n"), "<null>");
     zep_quit_requested = 0;
-    EXPECT_EQ(run("type abc\nquit\n"), "<null>");
+    // (Closes within a tenth of a second of each other are one close.)
+    EXPECT_EQ(run("wait 200\ntype abc\nquit\n"), "<null>");
     zep_quit_requested = 0;
 }
 

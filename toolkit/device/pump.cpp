@@ -229,3 +229,5 @@ int zep_key_take() {
 }
 
 void zep_key_push(int code) { keys.push_back(code); }
+
+void zep_key_unget(int code) { keys.push_front(code); }

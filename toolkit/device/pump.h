@@ -53,5 +53,7 @@ uint64_t zep_input_count();
 bool zep_key_waiting();
 int zep_key_take();  // -1 when empty
 void zep_key_push(int code);
+// Puts a key back at the front of the queue, to be taken next.
+void zep_key_unget(int code);
 
 constexpr int ZEP_TICKS_PER_SECOND = 70;
