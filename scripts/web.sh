@@ -48,6 +48,7 @@ case "${1:-build}" in
   test)
     build
     need chromium
+    command -v npm >/dev/null || need npm
     (cd "$top/tests/web" && npm ci --no-audit --no-fund --silent)
     node "$top/tests/web/run.mjs" "$out/web" "$out/native/editor/zepsprite"
     ;;

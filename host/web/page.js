@@ -23,7 +23,9 @@
   let buttons = 0, px = 160, py = 100;
 
   // Figures the tests and the closing note read.
-  const stats = { presents: 0, drawn: 0, drawMs: 0, starts: 0, started: 0, editorShown: 0 };
+  // presents: frames the program gave (convertMs converting them); drawn:
+  // frames put on the canvas (drawMs doing it), at most one per animation frame.
+  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, starts: 0, started: 0 };
 
   function say(text) { statusLine.textContent = text; }
 
@@ -53,8 +55,11 @@
     const s = Math.max(1, Math.floor(Math.min(w / 320, h / 200)));
     canvas.style.width = (320 * s) / dpr + 'px';
     canvas.style.height = (200 * s) / dpr + 'px';
+    // On whole device pixels, so no row or column is blended with the next.
+    canvas.style.left = Math.max(0, Math.floor((w - 320 * s) / 2)) / dpr + 'px';
+    canvas.style.top = Math.max(0, Math.floor((h - 200 * s) / 2)) / dpr + 'px';
   }
-  window.addEventListener('resize', fit);
+  new ResizeObserver(fit).observe(stage);
   fit();
 
   // ---- input ----
@@ -88,6 +93,20 @@
   for (const t of ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'])
     canvas.addEventListener(t, onPointer);
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+
+  // Wheel steps, positive turned away from the user.  Pixel and line
+  // deltas are gathered into whole notches.
+  let wheelRest = 0;
+  canvas.addEventListener('wheel', (e) => {
+    e.preventDefault();
+    const unit = e.deltaMode === 0 ? 100 : e.deltaMode === 1 ? 3 : 1;
+    wheelRest -= e.deltaY / unit;
+    const steps = Math.trunc(wheelRest);
+    if (!steps) return;
+    wheelRest -= steps;
+    [px, py] = toFrame(e);
+    post([4, px, py, buttons, steps], false);
+  }, { passive: false });
 
   // The program's own table decides which keys it takes.  It is called
   // directly, not through ccall, which while the program waits would hold
@@ -294,8 +313,9 @@
         if (ms >= 0) timer = setTimeout(wake, ms);
       });
     },
-    show(at, w, h) {
+    show(at, w, h, costMs) {
       stats.presents++;
+      stats.convertMs += costMs;
       shown = { at, w, h };
       if (!frameRequest) frameRequest = requestAnimationFrame(draw);
     },
@@ -330,7 +350,6 @@
     const FS = store;
     mod = null;
     queue.length = 0;
-    if (wake) wake();
     synced().then(() => {
       // The first run only sets the editor up and ends: it is started
       // again, as on the desktop.

@@ -21,7 +21,8 @@ EM_JS(int, page_take_event, (int32_t* out), {
 
 EM_ASYNC_JS(void, page_block, (double timeout_ms), { await Module.zepPage.block(timeout_ms); });
 
-EM_JS(void, page_show, (const uint32_t* rgba, int w, int h), { Module.zepPage.show(rgba, w, h); });
+// cost_ms: the time the conversion took, for the page's figures.
+EM_JS(void, page_show, (const uint32_t* rgba, int w, int h, double cost_ms), { Module.zepPage.show(rgba, w, h, cost_ms); });
 
 EM_JS(void, page_tone, (int hz), { Module.zepPage.tone(hz); });
 
@@ -67,6 +68,7 @@ uint32_t pack(uint8_t r, uint8_t g, uint8_t b) { return uint32_t(r) | uint32_t(g
 
 void w_present(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_pointer* ptr) {
     if (w * h > int(sizeof rgba / sizeof rgba[0])) return;
+    const double t0 = emscripten_get_now();
     uint32_t lut[256];
     auto up = [](uint8_t c) { return uint8_t(((c & 63) << 2) | ((c & 63) >> 4)); };
     for (int i = 0; i < 256; i++) lut[i] = pack(up(pal[i * 3]), up(pal[i * 3 + 1]), up(pal[i * 3 + 2]));
@@ -85,7 +87,7 @@ void w_present(const uint8_t* pixels, int w, int h, const uint8_t* pal, const ho
                 else if (cbit) p = ~p | 0xFF000000u;
             }
     }
-    page_show(rgba, w, h);
+    page_show(rgba, w, h, emscripten_get_now() - t0);
 }
 
 void w_set_mode(int) {}

@@ -24,12 +24,20 @@ const named_key NAMED[] = {
 
 int web_key_code(const char* key, bool ctrl, bool alt) {
     if (!key || !*key) return -1;
-    // Combinations belong to the browser (reload, new tab, ...).
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    const bool single = key[1] == 0;
+    if (ctrl && !alt && single && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        // Ctrl with a letter gives the letter's control code, as in the
+        // window, except the letters the browser keeps for itself: reload,
+        // the address bar, new tabs and windows, closing the tab.
+        const int letter = (c | 0x20) - 'a';
+        if (strchr("rltnw", 'a' + letter)) return -1;
+        return letter + 1;
+    }
     if (ctrl || alt) return -1;
     for (const named_key& k : NAMED)
         if (!strcmp(key, k.name)) return k.code;
     // A printable character arrives as itself; the program takes ASCII.
-    const unsigned char c = static_cast<unsigned char>(key[0]);
-    if (key[1] == 0 && c >= 32 && c < 127) return c;
+    if (single && c >= 32 && c < 127) return c;
     return -1;
 }

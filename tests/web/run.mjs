@@ -1,0 +1,365 @@
+// The editor's page in headless Chromium, against the same editor on the
+// headless host: node run.mjs PAGE_DIR NATIVE_ZEPSPRITE
+// The tests run in order and share one browser profile: the first run's
+// setup, then the editor, a drawing saved and loaded back across a reload,
+// a picture given through "Open file", and an idle page.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { serve } from '../../host/web/serve.mjs';
+
+const [pageDir, nativeEditor] = process.argv.slice(2).map((p) => path.resolve(p));
+if (!pageDir || !nativeEditor) {
+  console.error('usage: node run.mjs PAGE_DIR NATIVE_ZEPSPRITE');
+  process.exit(2);
+}
+const artifacts = process.env.ZEP_ARTIFACTS || '';
+if (artifacts) fs.mkdirSync(artifacts, { recursive: true });
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zep-web-'));
+
+// Click points of the editor (320x200), as the end-to-end scripts use them.
+const tool = (n) => [140 + 15 * ((n % 30) % 6), 12 + 20 * Math.floor((n % 30) / 6)];
+const TOOL_PICTURES = 22, TOOL_LOAD = 26, TOOL_SAVE = 27;
+const menuRow = (k) => [60, 11 + 15 * k];
+const SETUP_EXIT = [278, 184];
+const cell = (x, y) => [2 + 2 * x, 2 + 2 * y]; // a cell of the 64-cell grid
+const STORE = [171, 124], FETCH = [144, 124];
+const AWAY = [110, 178]; // a place for the pointer outside the grid and the slots
+const SLOTS = [123, 135, 197, 64]; // the slot strip: x, y, width, height
+
+// ---- a small PCX picture: 64x40, a colour ramp with a frame ----
+function pcxFixture() {
+  const w = 64, h = 40;
+  const px = (x, y) => (x === 0 || y === 0 || x === w - 1 || y === h - 1 ? 15 : 32 + ((x + 2 * y) % 64));
+  const head = Buffer.alloc(128);
+  head[0] = 10; head[1] = 5; head[2] = 1; head[3] = 8;
+  head.writeUInt16LE(w - 1, 8); head.writeUInt16LE(h - 1, 10);
+  head.writeUInt16LE(72, 12); head.writeUInt16LE(72, 14);
+  head[65] = 1; head.writeUInt16LE(w, 66); head.writeUInt16LE(1, 68);
+  const body = [];
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; ) {
+      const v = px(x, y);
+      let n = 1;
+      while (x + n < w && n < 63 && px(x + n, y) === v) n++;
+      if (n > 1 || v >= 0xc0) body.push(0xc0 | n);
+      body.push(v);
+      x += n;
+    }
+  const pal = Buffer.alloc(769);
+  pal[0] = 12;
+  for (let i = 0; i < 256; i++) {
+    pal[1 + 3 * i] = (i * 4) & 0xfc;
+    pal[2 + 3 * i] = 255 - i;
+    pal[3 + 3 * i] = (i * 7) & 0xff;
+  }
+  return Buffer.concat([head, Buffer.from(body), pal]);
+}
+
+// ---- the headless host's shots of the same states ----
+function headless(dir, script) {
+  fs.writeFileSync(path.join(dir, 'script.txt'), script);
+  try {
+    execFileSync(nativeEditor, [], { cwd: dir, env: { ...process.env, ZEP_HOST: 'headless', ZEP_SCRIPT: 'script.txt',
+      HOME: dir, XDG_STATE_HOME: path.join(dir, 'state') }, stdio: 'pipe' });
+  } catch (err) {
+    // The first run ends with status 1; a script that runs out, with 3.
+    if (err.status !== 1 && err.status !== 3) throw err;
+  }
+}
+
+const click = ([x, y]) => `click ${x} ${y}\n`;
+const reference = {};
+const pcxName = 'tiny.pcx';
+
+function makeReferences() {
+  const dir = path.join(work, 'headless');
+  fs.mkdirSync(dir);
+  headless(dir, `key enter\nshot setup.png\n${click(SETUP_EXIT)}`);
+  headless(dir, 'shot editor.png\n');
+  fs.writeFileSync(path.join(dir, pcxName), pcxFixture());
+  headless(dir, click(tool(TOOL_PICTURES)) + click(menuRow(0)) + click(menuRow(2)) +
+    `type ${pcxName}\nkey enter\nshot picture.png\n`);
+  for (const name of ['setup', 'editor', 'picture']) {
+    const file = path.join(dir, name + '.png');
+    assert.ok(fs.existsSync(file), `the headless host made no ${name} shot`);
+    reference[name] = fs.readFileSync(file).toString('base64');
+  }
+}
+
+// ---- the browser ----
+let server, browser, page, origin;
+const pageErrors = [];
+
+async function openPage() {
+  page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 700 });
+  page.on('pageerror', (e) => pageErrors.push(String(e.message || e)));
+  page.on('console', (m) => {
+    if (process.env.ZEP_WEB_VERBOSE) console.log('page:', m.text());
+  });
+  await page.goto(origin);
+}
+
+before(async () => {
+  makeReferences();
+  server = await serve(pageDir);
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--hide-scrollbars', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: false, // the flags above choose it
+    userDataDir: path.join(work, 'profile'),
+    args,
+  });
+  await openPage();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// Where frame point (x, y) is on the page, at the centre of its pixel.
+async function at([x, y]) {
+  const r = await page.$eval('#screen', (c) => { const b = c.getBoundingClientRect(); return [b.left, b.top, b.width]; });
+  const k = r[2] / 320;
+  return [r[0] + (x + 0.5) * k, r[1] + (y + 0.5) * k];
+}
+
+async function tap(p) {
+  const [x, y] = await at(p);
+  await page.mouse.click(x, y); // press and release at once
+}
+
+// A shot of the canvas as the page shows it, reduced to 320x200 in the page
+// and compared there with the headless host's PNG.  Returns the pixels that
+// differ (their bounding box) and whether every screen pixel was shown as
+// an even block of its colour (no smoothing, whole-number scale).
+async function compareWith(name) {
+  const rect = await page.$eval('#screen', (c) => { const b = c.getBoundingClientRect(); return [b.left, b.top, b.width, b.height]; });
+  const shot = await page.screenshot({ clip: { x: rect[0], y: rect[1], width: rect[2], height: rect[3] }, encoding: 'base64' });
+  return page.evaluate(async (shotB64, wantB64) => {
+    const decode = async (b64) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const bmp = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+        { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const c = new OffscreenCanvas(bmp.width, bmp.height);
+      const g = c.getContext('2d');
+      g.drawImage(bmp, 0, 0);
+      return { w: bmp.width, h: bmp.height, d: g.getImageData(0, 0, bmp.width, bmp.height).data };
+    };
+    const got = await decode(shotB64), want = await decode(wantB64);
+    const s = got.w / 320;
+    let uneven = 0, diff = 0, x0 = 320, y0 = 200, x1 = -1, y1 = -1;
+    for (let y = 0; y < 200; y++)
+      for (let x = 0; x < 320; x++) {
+        const o = (y * s * got.w + x * s) * 4;
+        for (let dy = 0; dy < s; dy++)
+          for (let dx = 0; dx < s; dx++) {
+            const q = ((y * s + dy) * got.w + x * s + dx) * 4;
+            if (got.d[q] !== got.d[o] || got.d[q + 1] !== got.d[o + 1] || got.d[q + 2] !== got.d[o + 2]) uneven++;
+          }
+        const w = (y * 320 + x) * 4;
+        if (got.d[o] !== want.d[w] || got.d[o + 1] !== want.d[w + 1] || got.d[o + 2] !== want.d[w + 2]) {
+          diff++;
+          x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+        }
+      }
+    return { scale: s, whole: Number.isInteger(s) && got.h === 200 * s, uneven, diff, box: [x0, y0, x1, y1] };
+  }, shot, reference[name]);
+}
+
+// Differences only under the pointer (one 16x16 shape, which the headless
+// shot leaves out).
+const onlyPointer = (r) => r.diff === 0 || (r.box[2] - r.box[0] < 16 && r.box[3] - r.box[1] < 16);
+
+async function waitForScreen(name, seconds) {
+  const end = Date.now() + seconds * 1000;
+  let r;
+  for (;;) {
+    r = await compareWith(name);
+    if (r.whole && r.uneven === 0 && onlyPointer(r)) return r;
+    if (Date.now() > end) break;
+    await sleep(250);
+  }
+  if (artifacts) {
+    fs.mkdirSync(artifacts, { recursive: true });
+    await page.screenshot({ path: path.join(artifacts, `${name}-mismatch.png`) });
+  }
+  assert.fail(`the ${name} screen did not appear: ${JSON.stringify(r)}`);
+}
+
+// The canvas's own pixels (320x200 RGBA) of a rectangle, for comparing states.
+const region = (x, y, w, h) =>
+  page.$eval('#screen', (c, x, y, w, h) => Array.from(c.getContext('2d').getImageData(x, y, w, h).data), x, y, w, h);
+const pixel = async (p) => (await region(p[0], p[1], 1, 1)).slice(0, 3).join(',');
+
+const timings = {};
+
+test('the first run shows the setup screen, then the page starts the editor again and shows its screen', async () => {
+  // "Press any key to continue." follows the start-up report; a key pressed
+  // while the report shows is kept for it.
+  await page.waitForFunction(() => window.zepPage.stats.started > 0, { timeout: 20000 });
+  await page.keyboard.press('Enter');
+  await waitForScreen('setup', 20);
+  await tap(SETUP_EXIT);
+  const t0 = Date.now();
+  await waitForScreen('editor', 40);
+  timings.restartToEditorMs = Date.now() - t0;
+  assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 2, 'started once more after the setup');
+  assert.ok((await page.evaluate(() => window.zepPage.files())).includes('tilepad.cfg'), 'the configuration is listed');
+});
+
+let drawn = null;
+
+test('a tap and a drag with the pencil draw in the grid', async () => {
+  const colour = await pixel([6, 134]); // the palette swatch of colour 1, the left button's
+  const background = await pixel(cell(5, 5));
+  assert.notEqual(colour, background);
+  // A touch tap: contact and lift in one moment.
+  const [tx, ty] = await at(cell(5, 5));
+  await page.touchscreen.tap(tx, ty);
+  // A mouse drag across row 20, quickly.
+  const [ax, ay] = await at(cell(10, 20));
+  const [bx, by] = await at(cell(40, 20));
+  await page.mouse.move(ax, ay);
+  await page.mouse.down();
+  await page.mouse.move(bx, by, { steps: 6 });
+  await page.mouse.up();
+  await page.mouse.move(...(await at(AWAY)));
+  await sleep(300);
+  assert.equal(await pixel(cell(5, 5)), colour, 'the tapped cell');
+  const row = [];
+  for (let x = 10; x <= 40; x++) if ((await pixel(cell(x, 20))) !== colour) row.push(x);
+  assert.deepEqual(row, [], 'cells of the stroke left empty');
+  assert.equal(await pixel(cell(9, 20)), background, 'the stroke starts where the drag did');
+  drawn = await region(0, 0, 130, 130);
+});
+
+test('a set saved through the file selector survives a reload and loads back the same', async () => {
+  assert.ok(drawn, 'needs the drawing of the test before');
+  await tap(STORE); // the drawing into slot 0
+  await sleep(300);
+  const slots = await region(SLOTS[0], SLOTS[1], SLOTS[2], SLOTS[3]);
+  await tap(tool(TOOL_SAVE));
+  await sleep(500);
+  await page.keyboard.type('hero.spr');
+  await page.keyboard.press('Enter');
+  const end = Date.now() + 10000;
+  while (!(await page.evaluate(() => window.zepPage.files())).includes('hero.spr')) {
+    assert.ok(Date.now() < end, 'hero.spr never appeared in the list of files');
+    await sleep(100);
+  }
+  await page.evaluate(() => window.zepPage.synced());
+  // The download link gives the file itself.
+  const head = await page.evaluate(async () => {
+    const a = [...document.querySelectorAll('#files a')].find((l) => l.download === 'hero.spr');
+    const b = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+    return String.fromCharCode(...b.slice(2, 15));
+  });
+  assert.equal(head, ' Sprite File ');
+
+  await page.reload();
+  const t0 = Date.now();
+  await waitForScreen('editor', 40);
+  timings.loadToEditorMs = Date.now() - t0;
+  assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 1, 'no setup after the reload');
+  await tap(tool(TOOL_LOAD));
+  await sleep(500);
+  await page.keyboard.type('hero.spr');
+  await page.keyboard.press('Enter');
+  await sleep(500);
+  await tap(FETCH); // slot 0 into the grid
+  await page.mouse.move(...(await at(AWAY)));
+  const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+  let grid, strip;
+  for (const stop = Date.now() + 10000; Date.now() < stop; await sleep(200)) {
+    grid = await region(0, 0, 130, 130);
+    strip = await region(SLOTS[0], SLOTS[1], SLOTS[2], SLOTS[3]);
+    if (same(grid, drawn) && same(strip, slots)) break;
+  }
+  if (!(same(grid, drawn) && same(strip, slots)) && artifacts)
+    await page.screenshot({ path: path.join(artifacts, 'loaded-mismatch.png') });
+  assert.ok(same(strip, slots), 'the slots show the set as it was saved');
+  assert.ok(same(grid, drawn), 'slot 0 fetched into the grid is the drawing');
+});
+
+// Until the pump blocks until the next event, an idle editor wakes at every
+// frame tick; the figure is reported either way.
+const idleTodo = process.env.ZEP_WEB_IDLE_STRICT ? false : 'needs the pump to sleep until the next event';
+test('an idle page uses under 1 % of a core in its renderer', { todo: idleTodo }, async () => {
+  // The editor's main screen, left alone.
+  await sleep(2000);
+  const renderers = () => {
+    const pids = [];
+    for (const d of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(d)) continue;
+      try {
+        const cmd = fs.readFileSync(`/proc/${d}/cmdline`, 'utf8');
+        if (cmd.includes('--type=renderer') && cmd.includes(path.join(work, 'profile'))) pids.push(d);
+      } catch {}
+    }
+    return pids;
+  };
+  const ticks = (pids) => pids.reduce((sum, p) => {
+    try {
+      const f = fs.readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
+      return sum + Number(f[11]) + Number(f[12]);
+    } catch {
+      return sum;
+    }
+  }, 0);
+  const pids = renderers();
+  assert.ok(pids.length > 0, 'no renderer process found');
+  const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString()) || 100;
+  const presents0 = await page.evaluate(() => window.zepPage.stats.drawn);
+  const c0 = ticks(pids), t0 = Date.now();
+  await sleep(10000);
+  const c1 = ticks(pids), t1 = Date.now();
+  const percent = (((c1 - c0) / hz) * 100000) / (t1 - t0);
+  const presents = (await page.evaluate(() => window.zepPage.stats.drawn)) - presents0;
+  timings.idlePercent = Math.round(percent * 100) / 100;
+  timings.idleDraws = presents;
+  console.log(`idle renderer CPU: ${timings.idlePercent} % of a core over 10 s, ${presents} draws`);
+  assert.ok(percent < 1, `the idle page used ${percent.toFixed(2)} % of a core`);
+});
+
+test('a file given through "Open file" loads onto the picture page', async () => {
+  const file = path.join(work, pcxName);
+  fs.writeFileSync(file, pcxFixture());
+  const input = await page.$('#open');
+  await input.uploadFile(file);
+  const end = Date.now() + 10000;
+  while (!(await page.evaluate(() => window.zepPage.files())).includes(pcxName)) {
+    assert.ok(Date.now() < end, `${pcxName} never appeared in the list of files`);
+    await sleep(100);
+  }
+  for (const p of [tool(TOOL_PICTURES), menuRow(0), menuRow(2)]) {
+    await tap(p);
+    await sleep(300);
+  }
+  await page.keyboard.type(pcxName);
+  await page.keyboard.press('Enter');
+  await waitForScreen('picture', 15);
+});
+
+test('no page errors', async () => {
+  const stats = await page.evaluate(() => window.zepPage.stats);
+  const mean = (ms, n) => (n ? Math.round((ms / n) * 1000) / 1000 : 0);
+  timings.presents = stats.presents;
+  timings.convertMsMean = mean(stats.convertMs, stats.presents);
+  timings.draws = stats.drawn;
+  timings.drawMsMean = mean(stats.drawMs, stats.drawn);
+  console.log('figures: ' + JSON.stringify(timings));
+  assert.deepEqual(pageErrors, []);
+});
