@@ -15,15 +15,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/headless/script.h"
 #include "host/host.h"
 
 namespace {
 
-struct command {
-    std::string verb;
-    std::vector<std::string> args;
-    int line;
-};
+using command = script_command;
 
 std::deque<command> script;
 std::string preset_script;
@@ -48,74 +45,20 @@ void log_line(const char* fmt, const std::string& a) {
     }
 }
 
-void parse(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) {
-        n++;
-        std::string verb;
-        std::istringstream ls(line);
-        ls >> verb;
-        if (verb.empty() || verb[0] == '#') continue;
-        command c{verb, {}, n};
-        if (verb == "type") {
-            size_t at = line.find("type") + 4;
-            if (at < line.size() && line[at] == ' ') at++;
-            c.args.push_back(line.substr(at));
-        } else {
-            std::string a;
-            while (ls >> a) c.args.push_back(a);
-        }
-        script.push_back(c);
-    }
-}
-
-int button_bit(const std::string& s) {
-    if (s == "left") return 1;
-    if (s == "right") return 2;
-    if (s == "middle") return 4;
-    if (s == "all") return 7;
-    return 0;
-}
-
-// Key names of the script, as host key codes.
-int key_code(const std::string& k) {
-    static const struct { const char* name; int code; } names[] = {
-        {"esc", 27}, {"enter", 13}, {"backspace", 8}, {"tab", 9}, {"space", 32},
-        {"delete", 0x100 | 83}, {"insert", 0x100 | 82}, {"home", 0x100 | 71}, {"end", 0x100 | 79},
-        {"left", 0x100 | 75}, {"right", 0x100 | 77}, {"up", 0x100 | 72}, {"down", 0x100 | 80},
-        {"pgup", 0x100 | 73}, {"pgdn", 0x100 | 81},
-    };
-    for (auto& n : names)
-        if (k == n.name) return n.code;
-    if (k.size() >= 2 && (k[0] == 'f' || k[0] == 'F')) {
-        int f = atoi(k.c_str() + 1);
-        if (f >= 1 && f <= 10) return 0x100 | (58 + f);
-    }
-    if (k.size() == 1) return static_cast<unsigned char>(k[0]);
-    // ctrl+LETTER: the letter's control code, as a keyboard gives it.
-    if (k.size() == 6 && k.compare(0, 5, "ctrl+") == 0 && isalpha(static_cast<unsigned char>(k[5])))
-        return (tolower(static_cast<unsigned char>(k[5])) - 'a') + 1;
-    return -1;
-}
-
 [[noreturn]] void script_error(const command& c, const char* what) {
     fprintf(stderr, "headless: script line %d: %s: %s\n", c.line, what, c.verb.c_str());
     exit(2);
 }
 
-int num(const command& c, size_t i) {
-    if (i >= c.args.size()) script_error(c, "missing number");
-    return atoi(c.args[i].c_str());
-}
+// Argument i as a number; script_fault has made sure it is there.
+int num(const command& c, size_t i) { return atoi(c.args[i].c_str()); }
 
 int h_open(const uint8_t* f, const uint8_t* p, const char**) {
     frame = f;
     palette = p;
     if (const char* lp = getenv("ZEP_HEADLESS_LOG")) logf = fopen(lp, "w");
     if (have_preset) {
-        parse(preset_script);
+        for (const command& c : script_parse(preset_script)) script.push_back(c);
     } else if (const char* sp = getenv("ZEP_SCRIPT")) {
         std::ifstream in(sp);
         if (!in) {
@@ -124,7 +67,7 @@ int h_open(const uint8_t* f, const uint8_t* p, const char**) {
         }
         std::stringstream ss;
         ss << in.rdbuf();
-        parse(ss.str());
+        for (const command& c : script_parse(ss.str())) script.push_back(c);
     }
     return 1;
 }
@@ -158,41 +101,29 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
         }
         command c = script.front();
         script.pop_front();
+        if (const char* fault = script_fault(c)) script_error(c, fault);
         memset(ev, 0, sizeof *ev);
-        if (c.verb == "move") {
+        if (c.verb == "click" || c.verb == "type") {
+            const std::vector<command> steps = script_expand(c);
+            script.insert(script.begin(), steps.begin(), steps.end());
+        } else if (c.verb == "move") {
             px = num(c, 0);
             py = num(c, 1);
             *ev = {HOST_EV_MOUSE, px, py, buttons, 0};
             return 1;
         } else if (c.verb == "press" || c.verb == "release") {
-            int bit = button_bit(c.args.empty() ? "left" : c.args[0]);
-            if (!bit) script_error(c, "unknown button");
+            const int bit = script_button(c.args.empty() ? "left" : c.args[0]);
             buttons = c.verb == "press" ? (buttons | bit) : (buttons & ~bit);
             *ev = {HOST_EV_MOUSE, px, py, buttons, 0};
             return 1;
-        } else if (c.verb == "click") {
-            std::string b = c.args.size() > 2 ? c.args[2] : "left";
-            // Two frames between press and release so every poll loop sees the press.
-            script.push_front({"frames", {"2"}, c.line});
-            script.push_front({"release", {b}, c.line});
-            script.push_front({"frames", {"2"}, c.line});
-            script.push_front({"press", {b}, c.line});
-            script.push_front({"move", {c.args.size() > 0 ? c.args[0] : "0", c.args.size() > 1 ? c.args[1] : "0"}, c.line});
         } else if (c.verb == "key") {
-            int k = key_code(c.args.empty() ? "" : c.args[0]);
-            if (k < 0) script_error(c, "unknown key");
-            *ev = {HOST_EV_KEY, px, py, buttons, k};
+            *ev = {HOST_EV_KEY, px, py, buttons, script_key(c.args[0])};
             return 1;
-        } else if (c.verb == "type") {
-            const std::string& t = c.args[0];
-            for (size_t i = t.size(); i-- > 0;)
-                script.push_front({"key", {std::string(1, t[i])}, c.line});
         } else if (c.verb == "wait") {
             hold_until = clock_us + uint64_t(num(c, 0)) * 1000;
         } else if (c.verb == "frames") {
             hold_until = clock_us + uint64_t(num(c, 0)) * TICK_US;
         } else if (c.verb == "shot") {
-            if (c.args.empty()) script_error(c, "missing file");
             if (!headless_write_png(c.args[0].c_str(), frame, 320, 200, palette))
                 fprintf(stderr, "headless: cannot write %s\n", c.args[0].c_str());
         } else if (c.verb == "wheel") {
@@ -205,8 +136,6 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
         } else if (c.verb == "quit") {
             *ev = {HOST_EV_QUIT, px, py, buttons, 0};
             return 1;
-        } else {
-            script_error(c, "unknown command");
         }
     }
 }
