@@ -40,9 +40,7 @@ static void opaquetext() {
 // needs them whatever palette is loaded.
 static void imposegreys(uint8_t* pal) {
     if (coloroff) return;
-    wsetrgb(253, 60, 60, 60, pal);
-    wsetrgb(254, 45, 45, 45, pal);
-    wsetrgb(255, 30, 30, 30, pal);
+    imposeinterfacegreys(pal);
 }
 
 // Loads a palette file without ending the program when it cannot be read;

@@ -17,6 +17,7 @@
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/wline.h"
+#include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 
@@ -100,6 +101,11 @@ void messagebox(const char* text) {
     }
     mon();
     mouseshape(0, 0, busycursor);
+}
+
+void imposeinterfacegreys(uint8_t* pal) {
+    for (int i = 0; i < 3; i++)
+        wsetrgb(uint8_t(253 + i), INTERFACE_GREYS[i][0], INTERFACE_GREYS[i][1], INTERFACE_GREYS[i][2], pal);
 }
 
 std::string plainreason(const char* why, bool saving) {

@@ -8,6 +8,15 @@
 
 #include "toolkit/wbutt.h"
 
+// The interface greys of entries 253 (light edge, and embossed text), 254
+// (button face) and 255 (dark edge, and text on the face), as default.pal
+// has them.  Chosen so that every text the interface writes stands out from
+// its background by a contrast ratio of at least 4.5 to 1: the face sits at
+// the one grey that is that far from both white and black.
+constexpr uint8_t INTERFACE_GREYS[3][3] = {{63, 63, 63}, {29, 29, 29}, {0, 0, 0}};
+// Sets entries 253-255 of pal to the interface greys.
+void imposeinterfacegreys(uint8_t* pal);
+
 // The busy pointer of the message box: 16 screen-mask words, then 16
 // cursor-mask words; hot spot (0, 0).
 extern const uint16_t busycursor[32];

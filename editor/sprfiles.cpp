@@ -63,9 +63,7 @@ static int issprfile(const char* name, int* opened, std::string* why) {
 
 static void imposegreys() {
     if (coloroff) return;
-    wsetrgb(253, 60, 60, 60, palette);
-    wsetrgb(254, 45, 45, 45, palette);
-    wsetrgb(255, 30, 30, 30, palette);
+    imposeinterfacegreys(palette);
 }
 
 void cmd_loadsprites() {

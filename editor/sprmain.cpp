@@ -183,6 +183,9 @@ int sprmain() {
     snum = 0;
     newsprite();
     mon();
+    // The pointer was hidden once more than shown before the title screen
+    // (while the screen was built); show it now, so it is there from the start.
+    mon();
     recover_init();
     recover_offer();
     mainloop();

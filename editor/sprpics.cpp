@@ -134,9 +134,7 @@ static char* choosefile(const menuentry& e) {
 // The interface colours a loaded picture must not take away.
 static void interfacecolours() {
     if (coloroff != 0) return;
-    wsetrgb(253, 60, 60, 60, palette);
-    wsetrgb(254, 45, 45, 45, palette);
-    wsetrgb(255, 30, 30, 30, palette);
+    imposeinterfacegreys(palette);
     wsetrgb(1, 63, 63, 63, palette);
     wsetpalette(0, 255, palette);
 }

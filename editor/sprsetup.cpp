@@ -198,7 +198,12 @@ void startup_detect() {
     zep_textprint("Microsoft compatible %d-button\n", int(buttons));
     zep_textprint("        ");
     if (MOUSE_TYPE >= 1 && MOUSE_TYPE <= 5) zep_textprint("%s", MOUSE_TYPES[MOUSE_TYPE]);
-    if (MOUSE_TYPE != 4) zep_textprint(" on IRQ %d\n", 12);
+    // The report ends its line whatever the type, so that what is printed
+    // later (a message on leaving) starts on a line of its own.
+    if (MOUSE_TYPE != 4)
+        zep_textprint(" on IRQ %d\n", 12);
+    else
+        zep_textprint("\n");
     delay(2000);
     if (hasconfig) return;
 

@@ -116,7 +116,7 @@ void cmd_shell() {
         zep_textprint("%s\n\nPress any key to return to the editor.\n", why);
         getch();
     } else {
-        zep_textprint("Type 'EXIT' to return to the Vantor Sprite Editor\n\n");
+        zep_textprint("Type 'EXIT' to return to the ZEP Sprite Editor\n\n");
         if (spawnlp_shell() == -1) zep_textprint("Error from spawn: %s\n", strerror(errno));
     }
     vga256();

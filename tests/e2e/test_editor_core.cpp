@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/editor_script.h"
 #include "tests/editor/readonly_dir.h"
@@ -199,11 +200,26 @@ TEST_F(EditorRun, LoadedPalettesGetTheInterfaceGreysUnlessTheColourLockIsOn) {
     for (int i = 253 * 3; i < 768; i++) dark[size_t(i)] = 7;
     zep_test_write(dir.file("in.spr"), spritefile(dark, {{0, blank(1, 1)}}));
     bytes greys = dark;
-    const uint8_t g[] = {60, 60, 60, 45, 45, 45, 30, 30, 30};
-    std::copy(g, g + 9, greys.begin() + 253 * 3);
+    // The interface greys are those of default.pal.
+    std::copy(pal.begin() + 253 * 3, pal.end(), greys.begin() + 253 * 3);
     EXPECT_EQ(runandsave(load("in.spr")), spritefile(greys, {{0, blank(1, 1)}}));
     configure(dir.path, {1, 0, 1, 0, 1, 0});
     EXPECT_EQ(runandsave(load("in.spr")), spritefile(dark, {{0, blank(1, 1)}}));
+}
+
+// The pointer is shown on the editor screen from the start, before any
+// click: the host is asked to draw it.
+TEST_F(EditorRun, ThePointerShowsFromTheStart) {
+    std::ofstream(dir.file("s.txt")) << "frames 3\nmove 100 100\nframes 3\n";
+    auto r = zep_test_run(dir.path, {zep_test_binary("zepsprite")},
+                          {"ZEP_HOST=headless", "ZEP_SCRIPT=s.txt", "ZEP_HEADLESS_LOG=" + dir.file("log.txt"),
+                           "XDG_STATE_HOME=" + dir.path + "/.state"});
+    EXPECT_EQ(r.status, 3) << r.errors;
+    std::ifstream log(dir.file("log.txt"));
+    std::string line;
+    bool shown = false;
+    while (std::getline(log, line)) shown |= line.rfind("pointer ", 0) == 0;
+    EXPECT_TRUE(shown) << "no pointer was presented";
 }
 
 TEST(EditorFirstRun, WritesTheDefaultConfigurationAndEnds) {

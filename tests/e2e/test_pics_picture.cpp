@@ -134,10 +134,9 @@ TEST_F(Pictures, APcxPicturesPaletteIsUsedOrThePictureRemapped) {
             for (uint8_t& v : want) v = table[v];
             wantpal = pal;
         }
-        for (int k : {1, 253, 254, 255}) {
-            const uint8_t grey = k == 1 ? 63 : uint8_t(60 - 15 * (k - 253));
-            for (int c = 0; c < 3; c++) wantpal[size_t(k * 3 + c)] = grey;
-        }
+        // White in 1 and the interface greys of default.pal in 253-255.
+        for (int k : {1, 253, 254, 255})
+            for (int c = 0; c < 3; c++) wantpal[size_t(k * 3 + c)] = k == 1 ? 63 : pal[size_t(k * 3 + c)];
         EXPECT_EQ(bytes(page.begin() + 4, page.end()), want) << "answer " << answer;
         EXPECT_EQ(bytes(set.pal, set.pal + 768), wantpal) << "answer " << answer;
     }

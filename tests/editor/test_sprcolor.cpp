@@ -1,6 +1,7 @@
 // Colour choice, the palette editor and its palette operations, the picture
 // palette question and remapping the sprites.
 #include "editor/sprcolor.h"
+#include "editor/sprdialog.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -221,7 +222,7 @@ TEST_F(Colour, PaletteFilesAreSavedAndLoadedWithTheColourLock) {
         editor(5, load + "type in.pal\nkey enter\n");
         bytes want = file;
         if (!lock)
-            for (int i = 0; i < 3; i++) want[size_t(253 + i) * 3] = want[size_t(253 + i) * 3 + 1] = want[size_t(253 + i) * 3 + 2] = uint8_t(60 - 15 * i);
+            imposeinterfacegreys(want.data());
         EXPECT_EQ(pal(), want) << "lock " << lock;
         EXPECT_EQ(shown(), want);
     }
@@ -244,7 +245,7 @@ TEST_F(Colour, ThePicturePaletteQuestion) {
     input(click(60, 10));
     askremap();
     bytes want(palr, palr + 768);
-    for (int i = 0; i < 3; i++) want[size_t(253 + i) * 3] = want[size_t(253 + i) * 3 + 1] = want[size_t(253 + i) * 3 + 2] = uint8_t(60 - 15 * i);
+    imposeinterfacegreys(want.data());
     want[3] = want[4] = want[5] = 63;
     EXPECT_EQ(pal(), want);
     EXPECT_EQ(shown(), want);

@@ -3,6 +3,7 @@
 #include "editor/sprsetup.h"
 #include "host/headless/headless.h"
 #include "tests/editor/editor_fixture.h"
+#include "toolkit/device/machine.h"
 #include "toolkit/device/console.h"
 #include "toolkit/wtext.h"
 
@@ -33,8 +34,11 @@ TEST_F(Startup, ReportsTheMachineInTextModeAndReturnsWithAConfiguration) {
     EXPECT_STREQ(console_line(3), "System Statistics");
     EXPECT_STREQ(console_line(5), "Video:  VGA compatible card detected");
     EXPECT_STREQ(console_line(6), "Mouse:  Microsoft compatible 3-button");
-    // A PS/2 mouse: its name, no interrupt line and no line end.
+    // A PS/2 mouse: its name and no interrupt line; the line ends, so what
+    // is printed next starts a line of its own.
     EXPECT_STREQ(console_line(7), "        PS/2 mouse");
+    zep_textprint("next");
+    EXPECT_STREQ(console_line(8), "next");
     std::filesystem::create_directories(std::string(ZEP_BUILD_DIR) + "/shots");
     const uint8_t* cpal = nullptr;
     const uint8_t* img = console_image(&cpal);
