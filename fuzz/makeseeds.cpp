@@ -1,8 +1,10 @@
 // Writes a small seed corpus for every fuzz target with the system's own
 // writers: makeseeds DIR makes DIR/<target>/ with a few files each.
+#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "toolkit/formats/wpcx.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
+#include "tools/zeptool/ztatlas.h"
+#include "tools/zeptool/ztpalette.h"
+#include "tools/zeptool/ztpng.h"
 
 static std::string root;
 
@@ -128,6 +133,77 @@ int main(int argc, char** argv) {
             w.bytes("contents", 8);
         }
         put("library", "two", w.out);
+    }
+
+    // zeptool's readers: PNGs palettised and truecolour, sheet descriptions
+    // of each form, palettes of each form (first byte: the extension), lists.
+    {
+        block b = picture(9, 5, 1);
+        std::vector<uint8_t> png;
+        std::string err;
+        zt_png_encode(wblockpixels(b), 9, 5, pal, 256, true, png, err);
+        put("png", "indexed", png);
+        wfreeblock(b);
+        // A small RGBA picture.
+        {
+            const uint8_t rgba[] = {0, 1, 2, 3, 255, 4, 5, 6, 0, 0, 7, 8, 9, 128, 10, 11, 12, 200, 13, 14, 15, 16, 17, 255};
+            png_image img;
+            memset(&img, 0, sizeof img);
+            img.version = PNG_IMAGE_VERSION;
+            img.width = 3;
+            img.height = 2;
+            img.format = PNG_FORMAT_RGBA;
+            std::vector<uint8_t> out(4096);
+            png_alloc_size_t n = out.size();
+            if (png_image_write_to_memory(&img, out.data(), &n, 0, rgba, 0, nullptr)) {
+                out.resize(n);
+                put("png", "rgba", out);
+            }
+        }
+        zt_atlas a;
+        a.image = "s.png";
+        a.width = 40;
+        a.height = 20;
+        for (int i = 0; i < 3; i++) {
+            zt_atlas_frame f;
+            f.name = std::to_string(i);
+            f.slot = 10 + i;
+            f.x = i * 10;
+            f.w = 8;
+            f.h = 9;
+            f.duration = 50 * i;
+            a.frames.push_back(f);
+        }
+        a.frames[1].trimmed = true;
+        a.frames[1].trim_x = 1;
+        a.frames[1].source_w = 10;
+        a.frames[1].source_h = 12;
+        a.tags.push_back({"walk", 0, 2});
+        const char* forms[] = {"hash", "array", "zep"};
+        const zt_atlas_form fs[] = {zt_atlas_form::hash, zt_atlas_form::array, zt_atlas_form::zep};
+        for (int i = 0; i < 3; i++) {
+            std::string t = zt_atlas_write(a, fs[i]);
+            put("json", forms[i], std::vector<uint8_t>(t.begin(), t.end()));
+        }
+
+        zt_palette p;
+        for (int i = 0; i < 768; i++) p.rgb[i] = uint8_t(i * 11);
+        p.entries = 20;
+        const struct { zt_pal_form form; uint8_t ext; const char* name; } ps[] = {
+            {zt_pal_form::raw, 0, "raw"}, {zt_pal_form::jasc, 0, "jasc"}, {zt_pal_form::gpl, 1, "gpl"},
+            {zt_pal_form::act, 2, "act"}, {zt_pal_form::hex, 3, "hex"}, {zt_pal_form::txt, 4, "txt"}};
+        for (auto& f : ps) {
+            std::vector<uint8_t> bytes = zt_palette_encode(p, f.form, "seed");
+            bytes.insert(bytes.begin(), f.ext);
+            put("palette", f.name, bytes);
+        }
+        const std::string rgba_gpl = "GIMP Palette\nName: a\nChannels: RGBA\n# c\n1 2 3 4 one\n";
+        std::vector<uint8_t> g(rgba_gpl.begin(), rgba_gpl.end());
+        g.insert(g.begin(), 1);
+        put("palette", "gpl-rgba", g);
+
+        const std::string ani = "-1 0\n3 5\n0x10 010\n4 1\n-1 0\n";
+        put("ani", "walk", std::vector<uint8_t>(ani.begin(), ani.end()));
     }
     return 0;
 }
