@@ -1,5 +1,6 @@
 // Finds the editor's resource files: the start-up directory, then the
-// directory the executable lives in.
+// directory the executable lives in, then the installed place beside it
+// (share/zepsprite under the prefix of bin).
 #include "editor/sprres.h"
 
 #include <unistd.h>
@@ -27,6 +28,9 @@ std::string resourcepath(const char* name) {
     if (!dir.empty()) {
         std::string there = dir + "/" + name;
         if (readable(there)) return there;
+        // Installed: the program in PREFIX/bin, its resources in PREFIX/share/zepsprite.
+        std::string installed = dir + "/../share/zepsprite/" + name;
+        if (readable(installed)) return installed;
     }
     return name;
 }

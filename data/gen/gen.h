@@ -38,3 +38,4 @@ int gen_font(const std::string& font, const std::string& out);
 int gen_title(const std::string& title, const std::string& icons, const std::string& palette, const std::string& out);
 int gen_help(const std::string& help, const std::string& icons, const std::string& out);
 int gen_pal(const std::string& palette, const std::string& out);
+int gen_icon(const std::string& icons, const std::string& palette, const std::string& out);

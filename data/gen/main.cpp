@@ -4,6 +4,7 @@
 //   zepgen font FONT OUT.wfn
 //   zepgen title TITLE ICONS PALETTE OUT.pcx
 //   zepgen help HELP ICONS OUT.hlp
+//   zepgen icon ICONS PALETTE OUT.spr
 #include <cstdio>
 #include <string>
 
@@ -22,10 +23,12 @@ int main(int argc, char** argv) {
         ok = gen_title(argv[2], argv[3], argv[4], argv[5]);
     else if (cmd == "help" && argc == 5)
         ok = gen_help(argv[2], argv[3], argv[4]);
+    else if (cmd == "icon" && argc == 5)
+        ok = gen_icon(argv[2], argv[3], argv[4]);
     else {
         fprintf(stderr,
                 "usage: zepgen palette PALETTE OUT | sprites ICONS PALETTE OUT | font FONT OUT |\n"
-                "              title TITLE ICONS PALETTE OUT | help HELP ICONS OUT\n");
+                "              title TITLE ICONS PALETTE OUT | help HELP ICONS OUT | icon ICONS PALETTE OUT\n");
         return 2;
     }
     if (!ok) remove(argv[argc - 1]);
