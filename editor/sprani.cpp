@@ -65,8 +65,8 @@ int16_t anisave(const char* name) {
 }
 
 void anifiles() {
-    if (tool != 42 && tool != 43) return;
-    const bool load = tool == 42;
+    if (tool != TOOL_ANI_LOAD && tool != TOOL_ANI_SAVE) return;
+    const bool load = tool == TOOL_ANI_LOAD;
     fname = wfilesel("ani", load ? "Load ANI file" : "Save ANI file", 60, 10, background);
     if (!fname) return;
     const int16_t ok = load ? aniload(fname) : anisave(fname);
@@ -111,7 +111,7 @@ static void animatebutton() {
     wtextcolor(1);
     wtexttransparent(0);
     wouttextxy(24, 114, nullptr, "Animate");
-    wputblock(107, 110, sprtools[68], 0);
+    wputblock(107, 110, sprtools[IMG_EXIT], 0);
 }
 
 // Shows the frames while a button is held; a frame stays for its delay.
@@ -177,11 +177,11 @@ static void drawpanel(const panelstate& s) {
     wbutt(2, 2, 129, 10);
     wbutt(2, 110, 129, 124);
     for (int16_t y = 16; y <= 36; y = int16_t(y + 10)) {
-        wputblock(70, y, sprtools[65], 0);
-        wputblock(105, y, sprtools[66], 0);
+        wputblock(70, y, sprtools[IMG_MINUS], 0);
+        wputblock(105, y, sprtools[IMG_PLUS], 0);
     }
-    wputblock(107, 110, sprtools[68], 0);
-    wputblock(117, 16, sprtools[69], 0);
+    wputblock(107, 110, sprtools[IMG_EXIT], 0);
+    wputblock(117, 16, sprtools[IMG_NEXT_SLOT], 0);
     wtextcolor(1);
     wtexttransparent(0);
     wouttextxy(10, 17, nullptr, "  Slot:");

@@ -101,8 +101,8 @@ static bool pickrectangle(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
         *x1 = clampi(px, 0, 318);
         *y1 = clampi(py, 0, 198);
         const int16_t lx = int16_t(*x1 + 1), ly = int16_t(*y1 + 1);
-        const int16_t hx = tool == 34 ? clampi(*x1 + 63, 0, 319) : 319;
-        const int16_t hy = tool == 34 ? clampi(*y1 + 63, 0, 199) : 199;
+        const int16_t hx = tool == TOOL_GRAB ? clampi(*x1 + 63, 0, 319) : 319;
+        const int16_t hy = tool == TOOL_GRAB ? clampi(*y1 + 63, 0, 199) : 199;
         msetbounds(lx, ly, hx, hy);
         *x2 = clampi(px, lx, hx);
         *y2 = clampi(py, ly, hy);
@@ -144,7 +144,7 @@ void getspr() {
         if (b) {
             lastgetx = x1;
             lastgety = y1;
-            if (tool == 34) {
+            if (tool == TOOL_GRAB) {
                 sx = sy = 1;
                 rx = int16_t(x2 - x1 + 1);
                 ry = int16_t(y2 - y1 + 1);
@@ -158,7 +158,7 @@ void getspr() {
     if (accepted && !b) {
         // The slot and the edit area keep what they held.
         timedmessage("Not enough memory to grab!");
-    } else if (b && tool == 34) {
+    } else if (b && tool == TOOL_GRAB) {
         moff();
         wsetcolor(0);
         wbar(236, 2, 299, 65);

@@ -173,7 +173,7 @@ void copycol(int16_t a, int16_t b) {
 
 static int16_t trackrow(int i) { return int16_t(10 * i); }
 
-static void drawknob(int i) { wputblock(int16_t(30 + val[i]), int16_t(trackrow(i) + 6), sprtools[67], 0); }
+static void drawknob(int i) { wputblock(int16_t(30 + val[i]), int16_t(trackrow(i) + 6), sprtools[IMG_KNOB], 0); }
 
 static void wipeknob(int i) {
     const int16_t v = val[i], r = trackrow(i);
@@ -214,18 +214,18 @@ static void setupeditor(int16_t c) {
     msetbounds(1, 1, 130, 130);
     wsetcolor(uint8_t(c));
     wbar(20, 2, 108, 14);
-    wputblock(25, 60, sprtools[62], 0);
-    wputblock(40, 60, sprtools[63], 0);
-    wputblock(55, 60, sprtools[64], 0);
-    wputblock(79, 60, sprtools[72], 0);
-    wputblock(94, 60, sprtools[73], 0);
-    wputblock(50, 110, sprtools[68], 0);
+    wputblock(25, 60, sprtools[IMG_SET], 0);
+    wputblock(40, 60, sprtools[IMG_COPY], 0);
+    wputblock(55, 60, sprtools[IMG_BLEND], 0);
+    wputblock(79, 60, sprtools[IMG_LOAD], 0);
+    wputblock(94, 60, sprtools[IMG_SAVE], 0);
+    wputblock(50, 110, sprtools[IMG_EXIT], 0);
     for (int i = 1; i <= 3; i++) {
         const int16_t r = trackrow(i);
         wsetcolor(1);
         wline(30, int16_t(r + 10), 99, int16_t(r + 10));
-        wputblock(21, int16_t(r + 6), sprtools[65], 0);
-        wputblock(99, int16_t(r + 6), sprtools[66], 0);
+        wputblock(21, int16_t(r + 6), sprtools[IMG_MINUS], 0);
+        wputblock(99, int16_t(r + 6), sprtools[IMG_PLUS], 0);
         drawknob(i);
         showvalue(i);
     }

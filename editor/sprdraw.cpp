@@ -226,7 +226,7 @@ void dobox(int16_t gx, int16_t gy) {
     int16_t x1, y1, x2, y2;
     rubberband(boxshape, true, false, gx, gy, &x1, &y1, &x2, &y2);
     moff();
-    if (tool == 3) {
+    if (tool == TOOL_FILLED_BOX) {
         int16_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
         for (int16_t y = top; y <= bottom; y++) bline(x1, y, x2, y, PLOT_DRAW);
     } else {
@@ -237,7 +237,7 @@ void dobox(int16_t gx, int16_t gy) {
 }
 
 void docircle(int16_t gx, int16_t gy) {
-    const bool circle = tool == 4 || tool == 5, filled = tool == 5 || tool == 7;
+    const bool circle = tool == TOOL_CIRCLE || tool == TOOL_FILLED_CIRCLE, filled = tool == TOOL_FILLED_CIRCLE || tool == TOOL_FILLED_ELLIPSE;
     int16_t x1, y1, x2, y2;
     rubberband(circle ? circleshape : ellipseshape, false, false, gx, gy, &x1, &y1, &x2, &y2);
     int16_t rxr = absdiff(x1, x2), ryr = circle ? rxr : absdiff(y1, y2);
@@ -319,7 +319,7 @@ void dopoly(int16_t gx, int16_t gy) {
             break;
         }
     }
-    if (tool == 9) {
+    if (tool == TOOL_FILLED_POLYGON) {
         moff();
         wsetcolor(drawc);
         clipview();

@@ -165,7 +165,7 @@ static void shortmessage(const char* text, uint32_t ms) {
 
 static void blankpage() {
     wcls(0);
-    wbutt(1, 1, 318, 198);
+    wbutt(HELP_PANEL);
 }
 
 static void prompt(const char* text) {
@@ -207,7 +207,7 @@ void helptopic(int16_t topic) {
             const int16_t y = int16_t(4 + 8 * row);
             if (l[0] == '#') {
                 const long image = strtol(l.c_str() + 1, nullptr, 10);
-                if (image >= 0 && image < SPRTOOLS_SLOTS) wputblock(300, 4, sprtools[image], 0);
+                if (image >= 0 && image < SPRTOOLS_SLOTS) wputblock(HELP_IMAGE_X, HELP_IMAGE_Y, sprtools[image], 0);
             } else if (i == 0) {
                 wtextcolor(255);
                 wouttextxy(5, int16_t(y + 1), nullptr, l.c_str());
@@ -260,11 +260,12 @@ static bool rowactive(int r, int16_t n, int16_t page, int16_t last) {
     return page * HELP_PAGE_TITLES + r <= n;
 }
 
-static bool onrow(int r) { return 20 + 8 * r <= py && py < 28 + 8 * r; }
+static bool onrow(int r) { return onhelpindexrow(r, py); }
 
 static void band(int r) {
     moff();
-    wxorbox(20, int16_t(20 + 8 * r), 300, int16_t(27 + 8 * r), 3);
+    const rect b = helpindexrow(r);
+    wxorbox(b.x1, b.y1, b.x2, b.y2, 3);
     mon();
 }
 

@@ -236,6 +236,16 @@ constexpr rect HELP_AREA_RECTS[HELP_AREAS] = {
 constexpr hitarea HELP_TOOLS_AREA = strict({134, 5, 230, 100});  // then the buttons as toolbutton(), strictly
 constexpr hitarea HELP_RIGHT_BOX_AREA = strict({82, 171, 114, 193});
 
+// ---- help's own screens: the topic viewer and the index ----
+
+constexpr rect HELP_PANEL = {1, 1, 318, 198};
+constexpr int16_t HELP_IMAGE_X = 300, HELP_IMAGE_Y = 4;  // a topic's picture
+// Index row r (0 "Previous Page", 1-18 the titles, 19 "Next Page"): the band
+// inverted while the pointer is on the row, that is on one of the band's
+// lines, whatever its x.
+constexpr rect helpindexrow(int r) { return {20, int16_t(20 + 8 * r), 300, int16_t(27 + 8 * r)}; }
+constexpr bool onhelpindexrow(int r, int y) { return helpindexrow(r).y1 <= y && y <= helpindexrow(r).y2; }
+
 // ---- tools and commands ----
 
 // The number of the button in column k, row r of bank b is 6r + k + 30b.

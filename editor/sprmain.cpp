@@ -105,7 +105,7 @@ static void quitquestion() {
     drawtoolframe(0);
     mon();
     cmd_quit();
-    if (tool != 28) tool = previous;
+    if (tool != TOOL_QUIT) tool = previous;
     moff();
     drawtoolframe(253);
     mon();
@@ -114,7 +114,7 @@ static void quitquestion() {
 void mainloop() {
     do readmouse();
     while (pbut);
-    while (tool != 28) {
+    while (tool != TOOL_QUIT) {
         readmouse();
         if (2 <= px && px <= 96 && 133 <= py && py <= 164) {
             if (in_color_box == 0) {
@@ -129,8 +129,8 @@ void mainloop() {
         if (pbut) checkmouse();
         // readmouse has let the keys and wheel steps arrive; taking them
         // costs no second wait.
-        if (tool != 28) mainkeys();
-        if (zep_quit_requested && tool != 28) quitquestion();
+        if (tool != TOOL_QUIT) mainkeys();
+        if (zep_quit_requested && tool != TOOL_QUIT) quitquestion();
         recover_tick();
     }
     wfreesprites(sprites, 0, SPR_LASTSLOT);
