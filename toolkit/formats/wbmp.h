@@ -1,4 +1,7 @@
-// BMP picture files: uncompressed 1, 4, 8 and 24 bits per pixel.
+// BMP picture files: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed,
+// run-length (8 and 4 bits) or with bit-field masks (16 and 32 bits), with
+// the 40-byte (or longer) information header or the 12-byte one of the
+// oldest files.  Written as uncompressed 8-bit pictures.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -318,3 +318,33 @@ TEST_F(interop, OurPicturesReadByNetpbmAndImageMagick) {
         expect_ppm(at("o.ppm"), p, c.what);
     }
 }
+
+// 16- and 32-bit BMPs with bit-field masks come in as grey levels by the
+// rule 24-bit ones follow; colours of full and empty components only, so
+// every depth holds them exactly.
+TEST_F(interop, ImageMagickTrueColourBmpsReadAsGrey) {
+    NEED_TOOL(CONVERT);
+    const int w = 11, h = 5;
+    bytes_t rgb(size_t(w * h * 3));
+    for (size_t i = 0; i < rgb.size(); i++) rgb[i] = ((i / 3 + i % 3 * 3) % 5) < 2 ? 255 : 0;
+    bytes_t grey(size_t(w * h));
+    for (size_t i = 0; i < grey.size(); i++)
+        grey[i] = uint8_t(rgb[3 * i] * 30 / 100 + rgb[3 * i + 1] * 59 / 100 + rgb[3 * i + 2] * 11 / 100);
+    write_ppm(at("src.ppm"), w, h, rgb);
+    struct { const char* what; const char* args; int bits; } cases[] = {
+        {"32 bits with alpha, bit fields", "-type TrueColorAlpha BMP:t.bmp", 32},
+        {"16 bits 5-6-5, bit fields", "-type TrueColor -define bmp:subtype=RGB565 BMP:t.bmp", 16},
+        {"16 bits 5-5-5, BMP3", "-type TrueColor -define bmp:subtype=RGB555 BMP3:t.bmp", 16},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(sh(dir.path, std::string(CONVERT) + " src.ppm " + c.args)) << c.what;
+        bytes_t f = zep_test_read(at("t.bmp"));
+        ASSERT_GT(f.size(), 54u) << c.what;
+        EXPECT_EQ(f[28], c.bits) << c.what;
+        uint8_t pal[768];
+        const char* why = "";
+        fmt_owned b(bmp_decode(f.data(), f.size(), pal, &why));
+        ASSERT_NE(b.b, nullptr) << c.what << ": " << why;
+        EXPECT_EQ(fmt_pixels(b.b), grey) << c.what;
+    }
+}
