@@ -13,9 +13,6 @@ struct rect {
     int16_t x1, y1, x2, y2;
 };
 
-constexpr rect moved(rect r, int dx, int dy) {
-    return {int16_t(r.x1 + dx), int16_t(r.y1 + dy), int16_t(r.x2 + dx), int16_t(r.y2 + dy)};
-}
 // The middle point, rounded down; where the scripted tests click.
 constexpr int16_t midx(rect r) { return int16_t((r.x1 + r.x2) / 2); }
 constexpr int16_t midy(rect r) { return int16_t((r.y1 + r.y2) / 2); }
@@ -200,6 +197,8 @@ constexpr rect swatch(int i, int j) {
 }
 constexpr rect PALETTE_GRID = {2, 133, 97, 164};
 constexpr hitarea PALETTE_AREA = strict({1, 132, 97, 165});
+// While the pointer is here the main loop highlights the colour under it.
+constexpr hitarea PALETTE_HOVER = inclusive({2, 133, 96, 164});
 // The colour under a point of the palette grid.
 constexpr int palettecolour(int x, int y) { return (x - PALETTE_X) / 3 + ((y - PALETTE_Y) / 4) * PALETTE_COLUMNS; }
 

@@ -116,7 +116,7 @@ void mainloop() {
     while (pbut);
     while (tool != TOOL_QUIT) {
         readmouse();
-        if (2 <= px && px <= 96 && 133 <= py && py <= 164) {
+        if (PALETTE_HOVER.holds(px, py)) {
             if (in_color_box == 0) {
                 in_color_box = 1;
                 moff();
