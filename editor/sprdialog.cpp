@@ -42,12 +42,12 @@ int dialogkey() {
 }
 
 int16_t yesno(const char* question) {
-    msetbounds(45, 94, 275, 114);
+    msetbounds(QUESTION_BOUNDS);
     moff();
     savescreen();
-    wbutt(40, 80, 279, 120);
-    wbutt(45, 94, 160, 114);
-    wbutt(160, 94, 275, 114);
+    wbutt(QUESTION_PANEL);
+    wbutt(QUESTION_OK);
+    wbutt(QUESTION_CANCEL);
     // A dark copy, then a light one a pixel up and left: embossed text.
     wtexttransparent(0);
     wtextcolor(255);
@@ -69,7 +69,7 @@ int16_t yesno(const char* question) {
         readmouse();
         key = dialogkey();
     } while (pbut == 0 && !zep_quit_requested && key < 0);
-    const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : (pbut != 0 && px < 160) ? 1 : 0;
+    const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : (pbut != 0 && px < QUESTION_OK_BELOW) ? 1 : 0;
     moff();
     restorescreen();
     freepointer();

@@ -235,6 +235,14 @@ constexpr rect HELP_AREA_RECTS[HELP_AREAS] = {
 constexpr hitarea HELP_TOOLS_AREA = strict({134, 5, 230, 100});  // then the buttons as toolbutton(), strictly
 constexpr hitarea HELP_RIGHT_BOX_AREA = strict({82, 171, 114, 193});
 
+// ---- the question (OK / CANCEL) over any screen ----
+
+constexpr rect QUESTION_PANEL = {40, 80, 279, 120};
+constexpr rect QUESTION_OK = {45, 94, 160, 114};
+constexpr rect QUESTION_CANCEL = {160, 94, 275, 114};
+constexpr rect QUESTION_BOUNDS = {45, 94, 275, 114};  // the pointer stays on the two buttons
+constexpr int16_t QUESTION_OK_BELOW = 160;           // a click left of this x answers OK
+
 // ---- help's own screens: the topic viewer and the index ----
 
 constexpr rect HELP_PANEL = {1, 1, 318, 198};

@@ -52,9 +52,9 @@ const std::string swapcolours = click(SWAP_AREA);
 const std::string corner1 = click(CORNER1_AREA);
 const std::string corner2 = click(CORNER2_AREA);
 const std::string help = click(HELP_BUTTON_AREA);
-// The quit question's answers.
-const std::string ok = "click 100 104\n";
-const std::string cancel = "click 220 104\n";
+// The answers to a question.
+const std::string ok = click(QUESTION_OK);
+const std::string cancel = click(QUESTION_CANCEL);
 const std::string quit = tool(TOOL_QUIT) + ok;
 // Types into a number field after clearing what it shows.
 inline std::string field(hitarea f, const std::string& text) {
