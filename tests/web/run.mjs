@@ -28,6 +28,7 @@ const menuRow = (k) => [60, 11 + 15 * k];
 const SETUP_EXIT = [278, 184];
 const cell = (x, y) => [2 + 2 * x, 2 + 2 * y]; // a cell of the 64-cell grid
 const STORE = [171, 124], FETCH = [144, 124];
+const QUESTION_YES = [100, 104];
 const AWAY = [110, 178]; // a place for the pointer outside the grid and the slots
 const SLOTS = [123, 135, 197, 64]; // the slot strip: x, y, width, height
 
@@ -183,12 +184,12 @@ async function compareWith(name) {
 // shot leaves out).
 const onlyPointer = (r) => r.diff === 0 || (r.box[2] - r.box[0] < 16 && r.box[3] - r.box[1] < 16);
 
-async function waitForScreen(name, seconds) {
+async function waitForScreen(name, seconds, accept = onlyPointer) {
   const end = Date.now() + seconds * 1000;
   let r;
   for (;;) {
     r = await compareWith(name);
-    if (r.whole && r.uneven === 0 && onlyPointer(r)) return r;
+    if (r.whole && r.uneven === 0 && accept(r)) return r;
     if (Date.now() > end) break;
     await sleep(250);
   }
@@ -292,6 +293,31 @@ test('a set saved through the file selector survives a reload and loads back the
     await page.screenshot({ path: path.join(artifacts, 'loaded-mismatch.png') });
   assert.ok(same(strip, slots), 'the slots show the set as it was saved');
   assert.ok(same(grid, drawn), 'slot 0 fetched into the grid is the drawing');
+});
+
+test('unsaved work is kept in the browser and offered back after a reload', async () => {
+  // A new dot in the grid: unsaved, so the recovery copy is written within
+  // five seconds, into the store.
+  const colour = await pixel([6, 134]);
+  await tap(cell(30, 30));
+  await page.mouse.move(...(await at(AWAY)));
+  await sleep(300);
+  assert.equal(await pixel(cell(30, 30)), colour);
+  const grid = await region(0, 0, 130, 130);
+  await sleep(6500);
+  await page.evaluate(() => window.zepPage.synced());
+  await page.reload();
+  // The editor screen with the question "Recover unsaved sprites?" over it.
+  const inQuestion = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 79 && r.box[2] <= 280 && r.box[3] <= 121;
+  await waitForScreen('editor', 40, inQuestion);
+  await tap(QUESTION_YES);
+  await page.mouse.move(...(await at(AWAY)));
+  let now;
+  for (const stop = Date.now() + 10000; Date.now() < stop; await sleep(200)) {
+    now = await region(0, 0, 130, 130);
+    if (now.every((v, i) => v === grid[i])) break;
+  }
+  assert.ok(now.every((v, i) => v === grid[i]), 'the recovered edit area is the one left unsaved');
 });
 
 // Until the pump blocks until the next event, an idle editor wakes at every
