@@ -29,7 +29,7 @@ const SETUP_EXIT = [278, 184];
 const cell = (x, y) => [2 + 2 * x, 2 + 2 * y]; // a cell of the 64-cell grid
 const STORE = [171, 124], FETCH = [144, 124];
 const QUESTION_YES = [100, 104];
-const AWAY = [110, 178]; // a place for the pointer outside the grid and the slots
+const AWAY = [62, 172]; // a place for the pointer outside the grid and the slots
 const SLOTS = [123, 135, 197, 64]; // the slot strip: x, y, width, height
 
 // ---- a small PCX picture: 64x40, a colour ramp with a frame ----
@@ -250,6 +250,7 @@ test('a tap and a drag with the pencil draw in the grid', async () => {
 test('a set saved through the file selector survives a reload and loads back the same', async () => {
   assert.ok(drawn, 'needs the drawing of the test before');
   await tap(STORE); // the drawing into slot 0
+  await page.mouse.move(...(await at(AWAY)));
   await sleep(300);
   const slots = await region(SLOTS[0], SLOTS[1], SLOTS[2], SLOTS[3]);
   await tap(tool(TOOL_SAVE));
@@ -291,7 +292,12 @@ test('a set saved through the file selector survives a reload and loads back the
   }
   if (!(same(grid, drawn) && same(strip, slots)) && artifacts)
     await page.screenshot({ path: path.join(artifacts, 'loaded-mismatch.png') });
-  assert.ok(same(strip, slots), 'the slots show the set as it was saved');
+  const firstDiff = (a, b, w, x0, y0) => {
+    const i = a.findIndex((v, k) => v !== b[k]);
+    return i < 0 ? 'none' : `(${x0 + ((i >> 2) % w)}, ${y0 + Math.floor((i >> 2) / w)}): ${a.slice(i & ~3, (i & ~3) + 3)} for ${b.slice(i & ~3, (i & ~3) + 3)}`;
+  };
+  assert.ok(same(strip, slots), 'the slots show the set as it was saved; first difference at ' +
+    firstDiff(strip, slots, SLOTS[2], SLOTS[0], SLOTS[1]));
   assert.ok(same(grid, drawn), 'slot 0 fetched into the grid is the drawing');
 });
 
