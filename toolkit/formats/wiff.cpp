@@ -188,9 +188,12 @@ block wloadiff(const char* name, uint8_t* palette, const char** why) {
 
 void writeline(byte_writer& file, const uint8_t* row, int32_t length) {
     size_t before = file.size();
-    int32_t p = 0, lit = 0;  // lit literal bytes pending, ending before p
+    size_t split = 0;          // where the last literal packet of two or more bytes starts
+    int32_t split_count = 0;   // and how many bytes it holds
+    int32_t p = 0, lit = 0;    // lit literal bytes pending, ending before p
     auto flush = [&]() {
         if (!lit) return;
+        if (lit >= 2) split = file.size(), split_count = lit;
         file.u8(uint8_t(lit - 1));
         file.bytes(row + p - lit, size_t(lit));
         lit = 0;
@@ -210,7 +213,16 @@ void writeline(byte_writer& file, const uint8_t* row, int32_t length) {
         }
     }
     flush();
-    if ((file.size() - before) & 1) file.u8(128);
+    // Every packed row has an even length.  Runs take two bytes, so an odd
+    // row holds a literal packet of an even count, two or more: the last
+    // literal packet of two or more bytes gives its last byte a packet of its
+    // own, one byte longer, the same pixels.  (The
+    // no-op control byte 128 would do the same for our reader, but some
+    // readers take it for a run and lose the rest of the picture.)
+    if ((file.size() - before) & 1) {
+        file.out[split] = uint8_t(split_count - 2);
+        file.out.insert(file.out.begin() + long(split + size_t(split_count)), uint8_t(0));
+    }
 }
 
 static void put_id(byte_writer& file, const char* id) { file.bytes(id, 4); }

@@ -44,7 +44,8 @@ uint8_t* planes2bytes(const uint8_t* row, const iff_info& info);
 int16_t wsaveiff(const char* name, block b, const uint8_t* palette);
 // Writes a compressed "PBM " picture; 0, or 3 when the row buffer cannot be had.
 int16_t writeiff(byte_writer& file, int16_t width, int16_t height, block b, const uint8_t* palette);
-// Writes one row in ByteRun1, padded to an even length.
+// Writes one row in ByteRun1, packed to an even length without the no-op
+// control byte 128 (an odd row gets one literal packet split in two).
 void writeline(byte_writer& file, const uint8_t* row, int32_t length);
 
 // Small helpers: byte order reversal, big-endian output, row copies.

@@ -348,3 +348,118 @@ TEST_F(interop, ImageMagickTrueColourBmpsReadAsGrey) {
         EXPECT_EQ(fmt_pixels(b.b), grey) << c.what;
     }
 }
+
+namespace {
+
+// Rows of every kind the packer meets: literals only, runs only, both in
+// turn, pairs, pixels of value 128, noise.
+bytes_t lbm_test_rows(int w, int h) {
+    bytes_t px(size_t(w * h));
+    uint32_t seed = uint32_t(w) * 2654435761u;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            seed = seed * 1103515245u + 12345u;
+            uint8_t v = 0;
+            switch (y % 8) {
+                case 0: v = uint8_t(x * 37 + 1); break;
+                case 1: v = uint8_t(x / 2); break;
+                case 2: v = uint8_t(x % 5 < 2 ? 200 : x); break;
+                case 3: v = uint8_t(seed >> 24); break;
+                case 4: v = uint8_t(x < w / 2 ? 9 : x); break;
+                case 5: v = uint8_t(x % 3 ? 128 : 127); break;
+                case 6: v = 77; break;
+                case 7: v = uint8_t(x % 7 < 3 ? 5 : x * 11); break;
+            }
+            px[size_t(y * w + x)] = v;
+        }
+    return px;
+}
+
+// The "BODY" data of an IFF file, or empty.
+bytes_t lbm_body(const bytes_t& f) {
+    size_t p = 12;
+    while (p + 8 <= f.size()) {
+        uint32_t len = uint32_t(f[p + 4] << 24 | f[p + 5] << 16 | f[p + 6] << 8 | f[p + 7]);
+        if (!memcmp(&f[p], "BODY", 4)) return bytes_t(f.begin() + long(p + 8), f.begin() + long(p + 8 + len));
+        p += 8 + len + (len & 1);
+    }
+    return {};
+}
+
+}  // namespace
+
+// Every packed row of our LBM files has an even length and no control byte
+// 128, at every width from 1 to 70; netpbm reads each file back.
+TEST_F(interop, OurLbmRowsAreEvenWithoutTheNoOpByteAndNetpbmReadsThem) {
+    NEED_TOOL("/usr/bin/ilbmtoppm");
+    const int h = 8;
+    our_picture colours;
+    for (int w = 1; w <= 70; w++) {
+        const std::string what = "width " + std::to_string(w);
+        bytes_t idx = lbm_test_rows(w, h);
+        fmt_owned b(fmt_block_from(w, h, idx));
+        ASSERT_EQ(wsaveiff(at("w.lbm").c_str(), b.b, colours.pal6.data()), 0) << what;
+        bytes_t body = lbm_body(zep_test_read(at("w.lbm")));
+        ASSERT_FALSE(body.empty()) << what;
+        size_t p = 0;
+        for (int y = 0; y < h; y++) {
+            const size_t start = p;
+            int got = 0;
+            while (got < w && p < body.size()) {
+                const uint8_t k = body[p++];
+                EXPECT_NE(k, 128) << what << ", row " << y;
+                if (k < 128) {
+                    got += k + 1;
+                    p += k + 1u;
+                } else if (k > 128) {
+                    got += 257 - k;
+                    p++;
+                }
+            }
+            EXPECT_EQ(got, w) << what << ", row " << y;
+            EXPECT_EQ((p - start) % 2, 0u) << what << ", row " << y << " packs to " << p - start << " bytes";
+        }
+        EXPECT_EQ(p, body.size()) << what;
+        unlink(at("o.ppm").c_str());
+        ASSERT_TRUE(sh(dir.path, "/usr/bin/ilbmtoppm w.lbm > o.ppm 2>/dev/null")) << what;
+        rgb_image im = read_ppm(at("o.ppm"));
+        bytes_t want(idx.size() * 3);
+        for (size_t i = 0; i < idx.size(); i++)
+            for (int c = 0; c < 3; c++) want[3 * i + size_t(c)] = uint8_t(colours.pal6[3 * idx[i] + size_t(c)] * 4);
+        EXPECT_EQ(im.w, w) << what;
+        EXPECT_TRUE(im.rgb == want) << what;
+    }
+}
+
+// SDL2_image reads our LBM files at every width that is a multiple of 16 and
+// at the usual picture sizes, with our indices and colours.  (It takes the
+// rows of a "PBM " picture as rounded up to 16 pixels, so at other widths it
+// misreads any file, ours or not.)
+TEST_F(interop, SdlImageReadsOurLbmFiles) {
+#ifndef ZEP_SDLIMAGE_READ
+    if (interop_required()) FAIL() << "SDL2_image (libsdl2-image-dev) is needed and missing";
+    GTEST_SKIP() << "SDL2_image is not installed";
+#else
+    our_picture colours;
+    std::vector<std::pair<int, int>> sizes;
+    for (int w = 16; w <= 640; w += 16) sizes.push_back({w, 8});
+    for (auto s : {std::pair<int, int>{320, 200}, {640, 480}, {800, 600}, {1024, 768}, {64, 64}, {32, 32}, {16, 16}})
+        sizes.push_back(s);
+    for (auto [w, h] : sizes) {
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        bytes_t idx = lbm_test_rows(w, h);
+        fmt_owned b(fmt_block_from(w, h, idx));
+        ASSERT_EQ(wsaveiff(at("s.lbm").c_str(), b.b, colours.pal6.data()), 0) << what;
+        zep_run_result r = zep_test_run(dir.path, {ZEP_SDLIMAGE_READ, "s.lbm", "s.out"});
+        ASSERT_EQ(r.status, 0) << what << ": " << r.errors;
+        bytes_t got = zep_test_read(at("s.out"));
+        const std::string head = std::to_string(w) + " " + std::to_string(h) + " 8\n";
+        ASSERT_GE(got.size(), head.size() + 768) << what;
+        EXPECT_EQ(std::string(got.begin(), got.begin() + long(head.size())), head) << what;
+        bytes_t pal8(768);
+        for (int i = 0; i < 768; i++) pal8[size_t(i)] = uint8_t(colours.pal6[size_t(i)] * 4);
+        EXPECT_TRUE(bytes_t(got.begin() + long(head.size()), got.begin() + long(head.size() + 768)) == pal8) << what;
+        EXPECT_TRUE(bytes_t(got.begin() + long(head.size() + 768), got.end()) == idx) << what;
+    }
+#endif
+}

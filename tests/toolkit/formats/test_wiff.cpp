@@ -56,7 +56,11 @@ TEST(Iff, ByteRun1) {
         {{5, 5}, {0xFF, 5}},
         {bytes_t(128, 7), {0x81, 7}},
         {{4}, {0x00, 4}},
-        {{1, 2}, {0x01, 1, 2, 0x80}},  // odd length padded with the no-op control byte
+        {{1, 2}, {0x00, 1, 0x00, 2}},  // odd length: the literal packet split in two
+        // Odd: the last literal packet of two or more bytes is the one split.
+        {{1, 2, 3, 3, 3, 4, 5, 6}, {0x01, 1, 2, 0xFE, 3, 0x01, 4, 5, 0x00, 6}},
+        {{1, 2, 7, 7, 4}, {0x00, 1, 0x00, 2, 0xFF, 7, 0x00, 4}},
+        {{9, 9, 1, 2, 3}, {0xFF, 9, 0x02, 1, 2, 3}},  // even already: as it was
     };
     for (auto& c : cases) {
         EXPECT_EQ(runs(c.row), c.coded);
