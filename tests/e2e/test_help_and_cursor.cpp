@@ -35,7 +35,8 @@ TEST_F(HelpCursorRun, HelpShowsPagesAndLeavesTheEditAreaAlone) {
                           cell(10, 10) + "frames 2\n" + keepshot("help_grid_topic.png") + "key x\nframes 3\n" + help +
                           
                           // Still held when help has ended, and moved.
-                          "move " + cellat(10, 10) + "\npress right\nframes 2\nmove 23 23\nframes 2\nrelease right\nframes 3\n" + store + save("out.spr") + quit;
+                          "move " + cellat(10, 10) + "\npress right\nframes 2\nmove " + std::to_string(cellx(10) + 1) + " " + std::to_string(celly(10) + 1) +
+                          "\nframes 2\nrelease right\nframes 3\n" + store + save("out.spr") + quit;
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, {64, 64, bytes(64 * 64, 0)}}}));
