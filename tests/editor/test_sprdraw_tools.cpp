@@ -10,6 +10,7 @@
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
 #include "tests/editor/editor_fixture.h"
+#include "toolkit/device/pump.h"
 #include "tests/editor/sprdraw_ref.h"
 #include "toolkit/wscpoly.h"
 
@@ -241,6 +242,21 @@ TEST_F(Tools, ColourReplaceTurnsTheRightColourIntoTheLeftInsideTheRectangle) {
     col = col2 = 3;
     gesture(12, drag(0, 0, 63, 63));
     EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+}
+
+// The spray keeps its rate now that a main-loop pass waits one frame: each
+// dot waits three frames more, after its delay.
+TEST_F(Tools, TheSprayKeepsItsRate) {
+    constexpr uint64_t frame = 1000000 / ZEP_TICKS_PER_SECOND;
+    for (int16_t delayms : {0, 20}) {
+        spraydelay = delayms;
+        const uint64_t t0 = zep_now_us();
+        spraydot(int16_t(20 * mag), int16_t(20 * mag));
+        const uint64_t took = zep_now_us() - t0;
+        EXPECT_GE(took, uint64_t(delayms) * 1000 + 2 * frame) << "delay " << delayms;
+        EXPECT_LE(took, uint64_t(delayms) * 1000 + 4 * frame) << "delay " << delayms;
+    }
+    spraydelay = 0;
 }
 
 TEST_F(Tools, SprayDotsLandInTheSquareAroundTheCell) {
