@@ -52,7 +52,6 @@ void changepalette256() {
 static void library_fatal(const char* message) { zep_fatal("%s", message); }
 
 static void selectlibrary() {
-    zep_set_library_fatal(library_fatal);
     setlib(resourcepath(LIBRARY).c_str());
     setpassword("");
 }
@@ -137,6 +136,7 @@ void mainloop() {
 }
 
 int sprmain() {
+    zep_set_library_fatal(library_fatal);
     if (!getcwd(origpath, sizeof origpath)) origpath[0] = 0;
     origdisk = dos_getdrive();
     spr_reset_state();
