@@ -1,8 +1,10 @@
 // The animation sequencer: its panel, the playback and the sequence files.
 #include "editor/sprani.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "editor/sprcommon.h"
@@ -69,10 +71,16 @@ void anifiles() {
     const bool load = tool == TOOL_ANI_LOAD;
     fname = wfilesel("ani", load ? "Load ANI file" : "Save ANI file", 60, 10, background);
     if (!fname) return;
+    errno = 0;
     const int16_t ok = load ? aniload(fname) : anisave(fname);
+    // The system's reason goes on a second line.
+    const std::string why = load ? plainreason(errno ? strerror(errno) : "", false) : plainreason(zep_savefile_reason(), true);
     free(fname);
     fname = nullptr;
-    if (!ok) timedmessage(load ? "Cannot open the file!" : "Could not save the ANI file!");
+    if (!ok) {
+        const std::string text = std::string(load ? "Cannot open the file!" : "Could not save the ANI file!");
+        timedmessage((why.empty() ? text : text + "\n" + why).c_str());
+    }
 }
 
 // ---- preview and playback ----

@@ -152,6 +152,31 @@ TEST_F(Dialog, MessageBoxIsCentredAndShowsTheBusyPointer) {
               std::vector<uint16_t>(zepnormalcursor, zepnormalcursor + 32));
 }
 
+// Two lines (a failure and its reason): one box around the wider, each line
+// centred, the box grown by a line and still centred on y 100.
+TEST_F(Dialog, MessageBoxTakesASecondLine) {
+    editorlook("");
+    messagebox("Could not save the sprites!\nNo such directory");
+    const int h = int(strlen("Could not save the sprites!")) * 8 / 2;
+    EXPECT_EQ(zep_screen[100 * 320 + 152 - h], 253);
+    EXPECT_EQ(zep_screen[100 * 320 + 168 + h], 255);
+    EXPECT_EQ(zep_screen[87 * 320 + 160], 253);   // top edge, five pixels higher
+    EXPECT_EQ(zep_screen[113 * 320 + 160], 255);  // bottom edge, five lower
+    // Each line has ink in its own row band, the second centred on its own width.
+    auto inked = [](int y1, int y2, int x1, int x2) {
+        int n = 0;
+        for (int y = y1; y <= y2; y++)
+            for (int x = x1; x <= x2; x++) n += zep_screen[y * 320 + x] == 255;
+        return n;
+    };
+    const int w2 = int(strlen("No such directory")) * 8 / 2;
+    EXPECT_GT(inked(89, 96, 160 - h, 160 + h), 40);
+    EXPECT_GT(inked(99, 106, 160 - w2, 160 + w2), 40);
+    EXPECT_EQ(inked(99, 106, 152 - h + 2, 160 - w2 - 1), 0) << "the second line is centred";
+    EXPECT_TRUE(zep_test_save_png(shotdir() + "/messagebox_reason.png"));
+    restoremouseshape();
+}
+
 TEST_F(Dialog, ArrowTipsAndHeads) {
     using pts = std::set<std::pair<int, int>>;
     struct arrow {
