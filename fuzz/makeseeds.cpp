@@ -87,6 +87,41 @@ int main(int argc, char** argv) {
         put("iff", "ilbm4", w.out);
     }
 
+    // BMPs of the kinds the writer never makes: run-length of 8 and 4 bits,
+    // the 12-byte header, 16 and 32 bits with bit-field masks.
+    {
+        auto head = [](byte_writer& w, uint32_t info, int32_t width, int32_t height, uint16_t bits, uint32_t comp,
+                       uint32_t offset) {
+            w.bytes("BM", 2); w.u32le(0); w.u32le(0); w.u32le(offset); w.u32le(info);
+            if (info == 12) {
+                w.u16le(uint16_t(width)); w.u16le(uint16_t(height)); w.u16le(1); w.u16le(bits);
+                return;
+            }
+            w.u32le(uint32_t(width)); w.u32le(uint32_t(height)); w.u16le(1); w.u16le(bits); w.u32le(comp);
+            w.fill(0, 20);
+        };
+        byte_writer r8, r4, core, b16, b32;
+        head(r8, 40, 6, 3, 8, 1, 54 + 1024);
+        r8.fill(7, 1024);
+        for (uint8_t v : {3, 1, 0, 4, 1, 2, 3, 4, 0, 0, 0, 2, 1, 1, 2, 9, 0, 1}) r8.u8(v);
+        put("bmp", "rle8", r8.out);
+        head(r4, 40, 7, 2, 4, 2, 54 + 64);
+        r4.fill(9, 64);
+        for (uint8_t v : {5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 0, 2, 0xAB, 0, 1}) r4.u8(v);
+        put("bmp", "rle4", r4.out);
+        head(core, 12, 3, 2, 8, 0, 26 + 768);
+        core.fill(5, 768);
+        core.fill(1, 8);
+        put("bmp", "core", core.out);
+        head(b16, 40, 3, 1, 16, 3, 66);
+        b16.u32le(0xF800); b16.u32le(0x07E0); b16.u32le(0x1F);
+        b16.u16le(0xF800); b16.u16le(0x07E0); b16.u16le(0xFFFF); b16.u16le(0);
+        put("bmp", "bits16", b16.out);
+        head(b32, 40, 2, 1, 32, 0, 54);
+        b32.u32le(0xFF0000); b32.u32le(0x80FFFFFF);
+        put("bmp", "bits32", b32.out);
+    }
+
     // Sprite files: a small set and an old-version one.
     {
         static block set[SPRITE_LAST_SLOT + 1];
