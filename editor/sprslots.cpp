@@ -20,12 +20,24 @@
 #include "toolkit/wtext.h"
 #include "editor/sprinput.h"
 
+// True when the key waiting first is Enter or Escape, which is then taken;
+// any other key stays for whoever reads keys next.
+static bool messagekey() {
+    if (!zep_key_waiting()) return false;
+    const int k = getch();
+    if (k == 13 || k == 27) return true;
+    zep_key_unget(k == 0 ? 0x100 | getch() : k);
+    return false;
+}
+
 void timedmessage(const char* text) {
     moff();
     fullclip();
     savescreen();
     messagebox(text);
-    delay(2000);
+    // Two seconds, or until Enter or Escape (which the message takes).
+    const uint64_t until = zep_now_us() + 2000000;
+    while (zep_now_us() < until && !messagekey()) delay(20);
     moff();
     restorescreen();
     restoremouseshape();

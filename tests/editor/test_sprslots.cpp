@@ -1,5 +1,7 @@
 #include "editor/sprslots.h"
 #include "tests/editor/editor_fixture.h"
+#include "toolkit/device/machine.h"
+#include "toolkit/device/pump.h"
 
 namespace {
 
@@ -56,6 +58,29 @@ TEST_F(Slots, InsertOpensASlotUnlessTheLastIsTaken) {
     insert_slot();
     EXPECT_EQ(tag(2000), 0);
     EXPECT_EQ(tag(1999), 1999 % 250 + 1);
+}
+
+// A message shows for two seconds; Enter or Escape ends it at once and is
+// taken, another key waits for whoever reads keys next.
+TEST_F(Slots, AMessageEndsEarlyOnEnterOrEscape) {
+    struct message_case {
+        const char* what;
+        int key;
+        bool early;
+    } const cases[] = {{"Escape", 27, true}, {"Enter", 13, true}, {"a letter", 'a', false}, {"no key", -1, false}};
+    for (const message_case& c : cases) {
+        while (zep_key_waiting()) zep_key_take();
+        if (c.key >= 0) zep_key_push(c.key);
+        const uint64_t t0 = zep_now_us();
+        timedmessage("Could not save the sprites!");
+        const uint64_t took = zep_now_us() - t0;
+        if (c.early)
+            EXPECT_LT(took, 100000u) << c.what;
+        else
+            EXPECT_GE(took, 2000000u) << c.what;
+        EXPECT_EQ(zep_key_waiting(), c.key == 'a') << c.what;
+    }
+    while (zep_key_waiting()) zep_key_take();
 }
 
 }  // namespace
