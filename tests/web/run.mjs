@@ -29,6 +29,7 @@ const SETUP_EXIT = [278, 184];
 const cell = (x, y) => [2 + 2 * x, 2 + 2 * y]; // a cell of the 64-cell grid
 const STORE = [171, 124], FETCH = [144, 124];
 const QUESTION_YES = [100, 104];
+const SLOT_FIELD = [285, 98, 34, 12]; // "Slot #" and its number: x, y, width, height
 const AWAY = [62, 172]; // a place for the pointer outside the grid and the slots
 const SLOTS = [123, 135, 197, 64]; // the slot strip: x, y, width, height
 
@@ -326,6 +327,44 @@ test('unsaved work is kept in the browser and offered back after a reload', asyn
   assert.ok(now.every((v, i) => v === grid[i]), 'the recovered edit area is the one left unsaved');
 });
 
+test('keys and the wheel reach the editor as in the window', async () => {
+  const whole = () => region(0, 0, 320, 200);
+  const same = (a, b) => a.every((v, i) => v === b[i]);
+  const settle = async (want, stop = Date.now() + 5000) => {
+    let now;
+    do {
+      await sleep(150);
+      now = await whole();
+    } while (!want(now) && Date.now() < stop);
+    return now;
+  };
+  await page.mouse.move(...(await at(AWAY)));
+  await sleep(300);
+  const before = await whole();
+  // Ctrl+S opens the save dialog as its button does; Escape cancels it.
+  await page.keyboard.down('Control');
+  await page.keyboard.press('s');
+  await page.keyboard.up('Control');
+  assert.ok(!same(await settle((n) => !same(n, before)), before), 'Ctrl+S showed no dialog');
+  await page.keyboard.press('Escape');
+  assert.ok(same(await settle((n) => same(n, before)), before), 'Escape did not leave the dialog');
+  // The wheel steps to the next slot and back.
+  const slotField = () => region(SLOT_FIELD[0], SLOT_FIELD[1], SLOT_FIELD[2], SLOT_FIELD[3]);
+  const field0 = await slotField();
+  await page.mouse.move(...(await at([250, 60])));
+  await page.mouse.wheel({ deltaY: 100 });
+  let changed = false;
+  for (const stop = Date.now() + 5000; !changed && Date.now() < stop; await sleep(150))
+    changed = !same(await slotField(), field0);
+  assert.ok(changed, 'the wheel did not step the slot');
+  await page.mouse.wheel({ deltaY: -100 });
+  let back = false;
+  for (const stop = Date.now() + 5000; !back && Date.now() < stop; await sleep(150))
+    back = same(await slotField(), field0);
+  assert.ok(back, 'the wheel did not step back');
+  await page.mouse.move(...(await at(AWAY)));
+});
+
 // Until the pump blocks until the next event, an idle editor wakes at every
 // frame tick; the figure is reported either way.
 const idleTodo = process.env.ZEP_WEB_IDLE_STRICT ? false : 'needs the pump to sleep until the next event';
@@ -383,6 +422,40 @@ test('a file given through "Open file" loads onto the picture page', async () =>
   await page.keyboard.type(pcxName);
   await page.keyboard.press('Enter');
   await waitForScreen('picture', 15);
+});
+
+test('a file dropped onto the page is copied into the editor\'s folder', async () => {
+  await page.evaluate(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(768)], 'dropped.pal'));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  });
+  const end = Date.now() + 10000;
+  while (!(await page.evaluate(() => window.zepPage.files())).includes('dropped.pal')) {
+    assert.ok(Date.now() < end, 'dropped.pal never appeared in the list of files');
+    await sleep(100);
+  }
+});
+
+test('after a quit the page says the editor has ended and starts it again on request', async () => {
+  // Leave the picture page (a right click, then "use its palette"), then
+  // quit with the quit button's question.
+  const [x, y] = await at([160, 100]);
+  await page.mouse.click(x, y, { button: 'right' });
+  await sleep(500);
+  await tap(menuRow(0));
+  await sleep(500);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('q');
+  await page.keyboard.up('Control');
+  await sleep(500);
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#ended:not([hidden])', { timeout: 20000 });
+  assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 1, 'an ordinary quit is not restarted by itself');
+  await page.click('#again');
+  // The recovery copy went with the quit: the plain editor screen, no question.
+  await waitForScreen('editor', 40);
+  assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 2);
 });
 
 test('no page errors', async () => {
