@@ -1,10 +1,10 @@
 // The picture menu and its load and save menus, and placing a picture.
 #include "editor/sprpics.h"
 
-#include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "editor/sprcolor.h"
 #include "editor/sprcommon.h"
@@ -16,6 +16,7 @@
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
+#include "toolkit/formats/picture.h"
 #include "toolkit/formats/wpictures.h"
 #include "toolkit/wbutt.h"
 #include "toolkit/wfile.h"
@@ -189,14 +190,16 @@ static bool loadone(const menuentry& e, int16_t single) {
     // A sprite loaded into a slot leaves the picture page's palette alone.
     uint8_t scratch[WPAL_BYTES];
     const char* why = "unknown format";
+    errno = 0;
     block pic = f ? f->load(name, single ? scratch : palr, &why) : nullptr;
-    // A file that does not load says why, in a sentence of its own; the
-    // menu stays for the next choice.
+    // A file that does not load says why on a second line (the system's
+    // words when the file could not be read); the menu stays for the next
+    // choice.
     if (!pic) {
-        char text[64];
-        snprintf(text, sizeof text, "%s", why);
-        text[0] = char(toupper(static_cast<unsigned char>(text[0])));
-        timedmessage(text);
+        const int err = errno;
+        const bool unread = !strcmp(why, ZEP_WHY_UNREADABLE) && err;
+        const std::string reason = plainreason(unread ? strerror(err) : why, false);
+        timedmessage(("Could not load the picture!\n" + reason).c_str());
     }
     bool closeall = false;
     if (pic && !single) {
