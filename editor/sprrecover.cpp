@@ -398,7 +398,16 @@ void recover_mark_saved() {
 
 bool recover_set_unsaved() { return set_hash() != saved_set_hash; }
 
+static void check_session();
+
 void recover_tick() {
+    check_session();
+    // The next check is timed work only while something may have changed:
+    // an idle editor sleeps until input.
+    if (zep_input_count() != checked_input || pending_since_us || macrostate == 2) zep_wake_at(last_check_us + CHECK_US);
+}
+
+static void check_session() {
     const uint64_t now = zep_now_us();
     if (now - last_check_us < CHECK_US) return;
     last_check_us = now;

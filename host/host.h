@@ -38,7 +38,10 @@ struct host_backend {
     // Delivers one pending event (returns 1) or waits until one arrives or the
     // clock reaches deadline_us (returns 0).  input = 0 means the program is
     // not polling input (a delay or a retrace wait): a scripted backend then
-    // only lets time pass.
+    // only lets time pass.  The deadline may lie up to a second ahead (an
+    // input poll while the program waits only for input): a backend sleeps
+    // until the event or the deadline, not in frame ticks; a scripted one
+    // lets time pass only up to its next input.
     int (*wait_event)(host_event* ev, uint64_t deadline_us, int input);
     // Shows an indexed image (the 320x200 frame, or the 640x400 text
     // console) through a palette of 6-bit components, pointer on top.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "toolkit/device/machine.h"
+#include "toolkit/device/pump.h"
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/libr.h"
 #include "toolkit/wline.h"
@@ -131,10 +132,12 @@ void wsetcursor(int16_t start, int16_t end) {
 }
 
 // Polls the keyboard until a key waits or curspeed polls were made; at
-// least one poll.
+// least one poll.  The polls keep time: each phase of the cursor lasts
+// that many frame ticks.
 static void cursor_wait() {
     int16_t polls = 0;
     do {
+        zep_keep_time();
         if (kbhit()) return;
     } while (++polls < curspeed);
 }

@@ -82,7 +82,10 @@ uint64_t h_now() { return clock_us; }
 int h_wait(host_event* ev, uint64_t deadline, int input) {
     for (;;) {
         if (!input || hold_until > clock_us) {
-            if (deadline > clock_us) clock_us = deadline;
+            // An input poll lets at most one frame tick pass, however far
+            // its deadline: scripts hold for waits counted in polls.
+            const uint64_t until = input && clock_us + TICK_US < deadline ? clock_us + TICK_US : deadline;
+            if (until > clock_us) clock_us = until;
             return 0;
         }
         if (script.empty()) {
@@ -96,7 +99,8 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
             if (!announced) log_line("%s\n", "pause");
             announced = true;
             usleep(10000);
-            if (deadline > clock_us) clock_us = deadline;
+            const uint64_t until = clock_us + TICK_US < deadline ? clock_us + TICK_US : deadline;
+            if (until > clock_us) clock_us = until;
             return 0;
         }
         command c = script.front();

@@ -24,6 +24,11 @@ SDL_Window* window = nullptr;
 SDL_AudioDeviceID audio = 0;
 volatile int tone_hz = 0;
 bool audio_failed = false;  // tried once, no device
+uint64_t tone_off_us = 0;    // when the tone last stopped
+// A device silent this long is closed, and the audio subsystem with it: its
+// threads (device hot-plug watching) would wake an idle program ten times a
+// second.  The next tone opens it again.
+constexpr uint64_t AUDIO_IDLE_US = 2000000;
 double tone_phase = 0;
 int buttons = 0;
 std::deque<host_event> pending;
@@ -312,7 +317,15 @@ bool translate(const SDL_Event& e, host_event* ev) {
     }
 }
 
+void close_idle_audio() {
+    if (!audio || tone_hz > 0 || s_now() - tone_off_us < AUDIO_IDLE_US) return;
+    SDL_CloseAudioDevice(audio);
+    audio = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 int s_wait(host_event* ev, uint64_t deadline, int) {
+    close_idle_audio();
     if (!pending.empty()) {
         *ev = pending.front();
         pending.pop_front();
@@ -370,6 +383,8 @@ void s_tone(int hz) {
             want.samples = 512;
             want.callback = audio_callback;
             audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            // Without a device the subsystem's threads would only keep waking.
+            if (!audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         }
         if (saved >= 0) {
             dup2(saved, 2);
@@ -378,6 +393,7 @@ void s_tone(int hz) {
         if (null >= 0) close(null);
         audio_failed = audio == 0;
     }
+    if (hz <= 0 && tone_hz > 0) tone_off_us = s_now();
     tone_hz = hz;
     // A silent device is paused so an idle program costs nothing.
     if (audio) SDL_PauseAudioDevice(audio, hz > 0 ? 0 : 1);

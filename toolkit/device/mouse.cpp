@@ -94,11 +94,14 @@ mouse_rec mouse_read() {
     return mouse;
 }
 
-void mouse_release_held() {
+bool mouse_release_held() {
+    bool applied = false;
     while (!held.empty() && !(unseen & (held.front().but ^ mouse.but))) {
         apply(held.front());
         held.pop_front();
+        applied = true;
     }
+    return applied;
 }
 
 int16_t minit() {

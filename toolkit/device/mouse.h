@@ -34,8 +34,9 @@ void mouseevent(int16_t buttons, int16_t x, int16_t y);
 // through here (or noclick, or the input hook): the read is what lets a
 // latched release follow.
 mouse_rec mouse_read();
-// Applies the events that waited for a read (the pump, before it waits).
-void mouse_release_held();
+// Applies the events that waited for a read (the pump, before it waits);
+// true when it applied any, which the program has then still to read.
+bool mouse_release_held();
 
 // Pointer event from the host, clamped to the bounds (used by the pump).
 void mouse_host_event(int32_t buttons, int32_t x, int32_t y);

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -42,6 +43,20 @@ static uint32_t shown_console = 0;
 
 static constexpr uint64_t TICK_US = 1000000 / ZEP_TICKS_PER_SECOND;
 
+// Sleeping until input: the longest sleep; timed work (a timed wait, or
+// zep_keep_time) this recent keeps input polls to frame ticks, since a
+// routine that does it between its polls (a blinking cursor, a flashing
+// swatch) goes on doing it; the last time the program did; the earliest
+// wake-up asked for; the count of wake-ups.
+static constexpr uint64_t IDLE_MOST_US = 1000000;
+static constexpr uint64_t TIMED_RECENT_US = 2 * TICK_US;
+static constexpr uint64_t NO_WAKE = UINT64_MAX;
+static uint64_t timed_us = 0;
+static bool timed_ever = false;
+static uint64_t wake_at_us = NO_WAKE;
+static uint64_t wakeups = 0;
+static uint64_t started_us = 0, stopped_us = 0;
+
 const host_backend* zep_host() { return host; }
 
 void zep_set_quit_asking(bool asking) { quit_asking = asking; }
@@ -58,17 +73,33 @@ static void display_lost(const char* why) {
     _exit(1);
 }
 
+static void report_wakeups() {
+    const uint64_t us = (host ? host->now_us() : stopped_us) - started_us;
+    fprintf(stderr, "pump: %llu wake-ups in %.1f s, %.2f a second\n", static_cast<unsigned long long>(wakeups),
+            double(us) / 1e6, us ? double(wakeups) * 1e6 / double(us) : 0.0);
+}
+
 int zep_host_start(const host_backend* backend, const char** why) {
     if (!backend->open(zep_screen, zep_display_palette, why)) return 0;
     if (backend->set_lost_handler) backend->set_lost_handler(display_lost);
     host = backend;
     presented_once = false;
-    next_tick_us = host->now_us() + TICK_US;
+    started_us = host->now_us();
+    next_tick_us = started_us + TICK_US;
+    timed_ever = false;
+    wake_at_us = NO_WAKE;
+    static bool reporting = false;
+    const char* report = getenv("ZEP_WAKEUPS");
+    if (report && *report && *report != '0' && !reporting) {
+        reporting = true;
+        atexit(report_wakeups);
+    }
     return 1;
 }
 
 void zep_host_stop() {
     if (!host) return;
+    stopped_us = host->now_us();
     host->tone(0);
     host->close();
     host = nullptr;
@@ -86,23 +117,28 @@ static void current_pointer(host_pointer* p) {
     memcpy(p->masks, mouse_current_shape(), sizeof p->masks);
 }
 
+// Whether what the program shows differs from what was presented last.
+static bool frame_changed(const host_pointer& ptr) {
+    if (!presented_once) return true;
+    if (ZEP_SYS.mode == 3) return shown_mode != 3 || shown_console != console_version();
+    return shown_mode != 0x13 || memcmp(&ptr, &shown_pointer, sizeof ptr) ||
+           memcmp(shown_frame, zep_screen, sizeof shown_frame) ||
+           memcmp(shown_palette, zep_display_palette, sizeof shown_palette);
+}
+
 void zep_present_if_changed() {
     if (!host) return;
     host_pointer ptr;
     current_pointer(&ptr);
+    if (!frame_changed(ptr)) return;
     const int mode = ZEP_SYS.mode == 3 ? 3 : 0x13;
     if (mode == 3) {
-        if (presented_once && shown_mode == 3 && shown_console == console_version()) return;
         const uint8_t* pal;
         const uint8_t* img = console_image(&pal);
         ptr.visible = 0;
         host->present(img, 640, 400, pal, &ptr);
         shown_console = console_version();
     } else {
-        if (presented_once && shown_mode == mode && !memcmp(&ptr, &shown_pointer, sizeof ptr) &&
-            !memcmp(shown_frame, zep_screen, sizeof shown_frame) &&
-            !memcmp(shown_palette, zep_display_palette, sizeof shown_palette))
-            return;
         memcpy(shown_frame, zep_screen, sizeof shown_frame);
         memcpy(shown_palette, zep_display_palette, sizeof shown_palette);
         shown_pointer = ptr;
@@ -166,6 +202,38 @@ static void emergency_check() {
     hook(reason);
 }
 
+void zep_keep_time() {
+    if (!host) return;
+    timed_us = host->now_us();
+    timed_ever = true;
+}
+
+void zep_wake_at(uint64_t us) {
+    if (us < wake_at_us) wake_at_us = us;
+}
+
+uint64_t zep_wakeups() { return wakeups; }
+
+// How long an input poll may sleep: until the next tick while anything is
+// timed or still to be presented, else until input, the earliest wake-up
+// asked for, or the longest idle sleep.
+static uint64_t input_deadline(uint64_t now) {
+    if (wake_at_us <= now) wake_at_us = NO_WAKE;
+    if (timed_ever && now < timed_us + TIMED_RECENT_US) return next_tick_us;
+    host_pointer ptr;
+    current_pointer(&ptr);
+    if (frame_changed(ptr)) return next_tick_us;
+    const uint64_t most = now + IDLE_MOST_US;
+    return wake_at_us < most ? wake_at_us : most;
+}
+
+// Waits for one event until deadline, counting the wake-up when it slept.
+static void wait_until(uint64_t deadline, bool input, uint64_t now) {
+    host_event ev;
+    if (deadline > now) wakeups++;
+    if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
+}
+
 void zep_pump(bool wait, bool input) {
     emergency_check();
     if (!host) {
@@ -174,9 +242,14 @@ void zep_pump(bool wait, bool input) {
     }
     uint64_t now = host->now_us();
     tick_if_due(now);
-    mouse_release_held();
-    host_event ev;
-    if (host->wait_event(&ev, wait ? next_tick_us : now, input ? 1 : 0)) deliver(ev);
+    // A release that waited for the program's read is applied now: the
+    // program is to see it within a tick, so this poll does not sleep long.
+    const bool released = mouse_release_held();
+    uint64_t deadline = now;
+    if (wait && input && !released) deadline = input_deadline(now);
+    else if (wait) deadline = next_tick_us;
+    wait_until(deadline, input, now);
+    if (wait && !input) zep_keep_time();
     tick_if_due(host->now_us());
     emergency_check();
 }
@@ -190,6 +263,7 @@ void zep_wait_tick(bool input) {
     }
     const uint64_t target = next_tick_us;
     while (host->now_us() < target) zep_pump(true, input);
+    zep_keep_time();
 }
 
 void zep_sleep_ms(uint32_t ms, bool input) {
@@ -202,13 +276,13 @@ void zep_sleep_ms(uint32_t ms, bool input) {
         uint64_t now = host->now_us();
         if (now >= target) break;
         tick_if_due(now);
-        host_event ev;
         uint64_t deadline = target < next_tick_us ? target : next_tick_us;
         mouse_release_held();
-        if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
+        wait_until(deadline, input, now);
         emergency_check();
     }
     tick_if_due(host->now_us());
+    zep_keep_time();
 }
 
 int zep_wheel_take() {

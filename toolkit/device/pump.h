@@ -11,9 +11,26 @@ const host_backend* zep_host();
 // Delivers pending events.  wait: when nothing was pending, sleep until the
 // next event or frame tick (presenting a changed frame at the tick).
 // input = 0 for waits that are not input polls (delay, retrace).
+//
+// An input poll that waits (wait and input) sleeps longer when the program
+// is only waiting for input: nothing changed on screen since the last
+// present, and no timed wait (delay, retrace) or zep_keep_time in the last
+// two frame ticks.  It then sleeps until the next event, the earliest
+// zep_wake_at time, or at most a second (so a termination signal is seen).
 void zep_pump(bool wait, bool input);
 // An input poll: zep_pump(true, true).
 void zep_poll();
+// The program has timed work that counts input polls (a blinking text
+// cursor): input polls in the next two frame ticks wait at most a tick.
+void zep_keep_time();
+// Timed work due at host time us (the autosave): input polls that would
+// sleep until input wake by then.  The earliest request holds until it is
+// reached.
+void zep_wake_at(uint64_t us);
+// How many times the pump has slept and woken with a host attached: for
+// tests and diagnostics (ZEP_WAKEUPS=1 in the environment prints the count
+// and the rate on exit).
+uint64_t zep_wakeups();
 // Waits until the next frame tick, presenting a changed frame.
 void zep_wait_tick(bool input);
 // Blocks for ms milliseconds of host time, delivering events meanwhile.

@@ -1,0 +1,155 @@
+// The pump's sleeps, on a host of the test's own that records every wait: an
+// input poll sleeps until input when the program waits only for input, and
+// for at most a frame tick while anything is timed or still to be shown.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "host/headless/headless.h"
+#include "tests/support/shots.h"
+#include "toolkit/device/machine.h"
+#include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
+#include "toolkit/device/video.h"
+#include "toolkit/wline.h"
+#include "toolkit/wscreen.h"
+
+namespace {
+
+constexpr uint64_t TICK = 1000000 / ZEP_TICKS_PER_SECOND;
+
+// Time passes only in waits; queued events arrive at once.
+struct recording_host {
+    uint64_t clock = 5000000;
+    std::deque<host_event> events;
+    uint64_t last_from = 0, last_deadline = 0;
+    int presents = 0;
+} rec;
+
+int r_open(const uint8_t*, const uint8_t*, const char**) { return 1; }
+void r_close() {}
+uint64_t r_now() { return rec.clock; }
+int r_wait(host_event* ev, uint64_t deadline, int input) {
+    rec.last_from = rec.clock;
+    rec.last_deadline = deadline;
+    if (input && !rec.events.empty()) {
+        *ev = rec.events.front();
+        rec.events.pop_front();
+        return 1;
+    }
+    if (deadline > rec.clock) rec.clock = deadline;
+    return 0;
+}
+void r_present(const uint8_t*, int, int, const uint8_t*, const host_pointer*) { rec.presents++; }
+void r_set_mode(int) {}
+void r_warp(int, int) {}
+void r_confine(int, int, int, int) {}
+void r_tone(int) {}
+const host_backend recording_backend = {"recording", r_open, r_close,   r_now,  r_wait, r_present,
+                                        r_set_mode,  r_warp, r_confine, r_tone, nullptr};
+
+// Starts the pump on the recording host with the frame shown once.
+void start() {
+    zep_host_stop();
+    rec = recording_host{};
+    vga256();
+    minit();
+    const char* why = nullptr;
+    ASSERT_EQ(zep_host_start(&recording_backend, &why), 1);
+    zep_poll();  // the first frame is presented at the first tick
+    zep_poll();
+}
+
+// How long the last wait could sleep.
+uint64_t last_sleep() { return rec.last_deadline - rec.last_from; }
+
+host_event mouse_event(int x, int y, int buttons) { return {HOST_EV_MOUSE, x, y, buttons, 0}; }
+
+}  // namespace
+
+TEST(PumpIdle, AnInputPollSleepsUntilInputOnlyWhenNothingIsTimed) {
+    constexpr uint64_t LONG = 1000000;
+    struct idle_case {
+        const char* what;
+        std::function<void()> before;  // runs just before the poll looked at
+        uint64_t most, least;          // bounds of that poll's sleep
+    } const cases[] = {
+        {"nothing to do", [] {}, LONG, LONG},
+        {"after a delay", [] { delay(20); }, TICK, 1},
+        {"after a frame wait", [] { wretrace(); }, TICK, 1},
+        {"a routine keeping time", [] { zep_keep_time(); }, TICK, 1},
+        {"a poll just after a poll that kept time (the cursor's loop)",
+         [] {
+             zep_keep_time();
+             zep_poll();
+         },
+         TICK, 1},
+        {"a pixel drawn, to be shown", [] { wsetcolor(7); wputpixel(10, 10); }, TICK, 1},
+        {"the shown pointer moved",
+         [] {
+             mon();
+             zep_pump(false, false);
+             rec.events.push_back(mouse_event(40, 50, 0));
+             zep_poll();
+         },
+         TICK, 1},
+        {"a wake-up asked for 300 ms on", [] { zep_wake_at(rec.clock + 300000); }, 300000, 300000},
+        {"a wake-up asked for 3 s on", [] { zep_wake_at(rec.clock + 3000000); }, LONG, LONG},
+        {"a tap whose release waited for the read",
+         [] {
+             rec.events.push_back(mouse_event(20, 20, 1));
+             rec.events.push_back(mouse_event(20, 20, 0));
+             zep_poll();
+             zep_poll();
+             EXPECT_EQ(mouse_read().but, 1);
+         },
+         TICK, 1},
+    };
+    for (const idle_case& c : cases) {
+        start();
+        c.before();
+        const uint64_t wakeups = zep_wakeups();
+        zep_poll();
+        EXPECT_LE(last_sleep(), c.most) << c.what;
+        EXPECT_GE(last_sleep(), c.least) << c.what;
+        EXPECT_EQ(zep_wakeups(), wakeups + 1) << c.what;
+        // The change is shown, the time work done: then the program only
+        // waits (a wake-up asked for later still holds).
+        if (c.most != LONG) {
+            for (int i = 0; i < 3; i++) zep_poll();
+            EXPECT_EQ(last_sleep(), LONG) << c.what << ", afterwards";
+        }
+    }
+    zep_host_stop();
+}
+
+TEST(PumpIdle, AChangeIsShownAtTheNextTickAndOnlyOnce) {
+    start();
+    const int shown = rec.presents;
+    zep_poll();
+    EXPECT_EQ(rec.presents, shown);
+    wsetcolor(9);
+    wbar(0, 0, 20, 20);
+    const uint64_t drawn = rec.clock;
+    zep_poll();
+    EXPECT_EQ(rec.presents, shown + 1);
+    EXPECT_LE(rec.clock - drawn, TICK);
+    zep_poll();
+    zep_poll();
+    EXPECT_EQ(rec.presents, shown + 1);
+    zep_host_stop();
+}
+
+TEST(PumpIdle, AScriptThatRunsOutEndsTheRunWhileTheProgramOnlyWaits) {
+    // The scripted host lets at most a tick pass per poll, then ends the run
+    // with status 3 when its script is used up.
+    EXPECT_EXIT(
+        {
+            vga256();
+            zep_test_headless("move 5 5\nwait 2000\n");
+            for (;;) zep_poll();
+        },
+        ::testing::ExitedWithCode(3), "script ended");
+}
