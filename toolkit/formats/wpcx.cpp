@@ -123,11 +123,13 @@ int32_t run_at(const uint8_t* pixels, int32_t p, int32_t length) {
 // time from those two masks.
 void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length) {
     if (length <= 0) return;
-    const size_t start = file.size();
-    // Room for the worst case, two bytes a pixel; the stores below may write
-    // one byte beyond what they count, never beyond that room.
-    file.out.resize(start + 2 * size_t(length));
-    uint8_t* out = file.out.data() + start;
+    // The line is coded into a scratch buffer with room for the worst case,
+    // two bytes a pixel (the stores below may write one byte beyond what
+    // they count, never beyond that room), then appended: growing the output
+    // by the worst case would clear it first.
+    thread_local std::vector<uint8_t> scratch;
+    if (scratch.size() < 2 * size_t(length)) scratch.resize(2 * size_t(length));
+    uint8_t* out = scratch.data();
     size_t o = 0;
     int32_t p = 0;
     while (p + 65 <= length) {
@@ -192,7 +194,7 @@ void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length) {
             p++;
         }
     }
-    file.out.resize(start + o);
+    file.bytes(out, o);
 }
 
 int32_t readpcxline(uint8_t* pixels, byte_reader& file, int32_t length) {
