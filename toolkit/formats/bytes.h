@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "toolkit/zep5.h"
+
 struct byte_reader {
     const uint8_t* data;
     size_t size;
@@ -48,6 +50,12 @@ struct byte_reader {
 
 struct byte_writer {
     std::vector<uint8_t> out;
+    // Room for n bytes at once, so that a large output is built without
+    // being moved as it grows.
+    void reserve(size_t n) {
+        out.reserve(n);
+        zep_prefer_huge_pages(out.data(), n);
+    }
     void u8(uint8_t v) { out.push_back(v); }
     void u16le(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
     void u32le(uint32_t v) { u16le(uint16_t(v)); u16le(uint16_t(v >> 16)); }

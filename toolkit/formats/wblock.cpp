@@ -24,6 +24,13 @@ block blk_decode(const uint8_t* data, size_t size, const char** why) {
     return b;
 }
 
+block blk_adopt(uint8_t* file, size_t size) {
+    if (!file || size < 4) return nullptr;
+    const int16_t w = int16_t(file[0] | (file[1] << 8)), h = int16_t(file[2] | (file[3] << 8));
+    if (!zep_picture_size_ok(w, h) || size != 4 + size_t(w) * size_t(h)) return nullptr;
+    return file;
+}
+
 block wloadblock(const char* name, const char** why) {
     std::vector<uint8_t> data;
     if (!zep_loadfile(name, data)) return zep_refuse(why, ZEP_WHY_UNREADABLE);

@@ -12,3 +12,8 @@ block wloadblock(const char* name, const char** why = nullptr);
 
 block blk_decode(const uint8_t* data, size_t size, const char** why = nullptr);
 void blk_encode(byte_writer& out, block b);
+// A whole BLK file read into a malloc'd buffer with a spare zero byte after
+// it is already a block: when it holds exactly one picture's bytes the
+// buffer is returned as the block (free it with wfreeblock), else null and
+// the buffer stays the caller's, for blk_decode.
+block blk_adopt(uint8_t* file, size_t size);

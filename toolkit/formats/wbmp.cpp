@@ -270,7 +270,7 @@ void bmp_encode(byte_writer& out, block b, const uint8_t* palette) {
     uint8_t head[BMP_HEADER_SIZE];
     bmp_header_write(hd, head);
     // The whole file is one allocation, not a chain of growing ones.
-    out.out.reserve(out.size() + hd.filesize);
+    out.reserve(out.size() + hd.filesize);
     out.bytes(head, sizeof head);
     uint8_t table[1024];
     for (int i = 0; i < 256; i++) {

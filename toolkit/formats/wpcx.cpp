@@ -335,6 +335,9 @@ void pcx_encode(byte_writer& out, block b, const uint8_t* palette) {
     pccHeader.bytesperline = w;
     uint8_t head[PCX_HEADER_SIZE];
     pcx_header_write(pccHeader, head);
+    // Room for the largest coding (every byte a count and a value), so the
+    // output never moves as it grows; pages past what is written stay untouched.
+    out.reserve(out.size() + sizeof head + size_t(h) * w * 2 + 769);
     out.bytes(head, sizeof head);
     // Room for the worst case (two bytes a pixel) up front, so the lines are
     // never moved; only what is written is touched.

@@ -107,6 +107,64 @@ static ssize_t read_full(int fd, uint8_t* p, size_t size) {
     return ssize_t(done);
 }
 
+zep_file_bytes::~zep_file_bytes() { free(data); }
+
+uint8_t* zep_file_bytes::release() {
+    uint8_t* p = data;
+    data = nullptr;
+    size = 0;
+    return p;
+}
+
+int zep_readfile_bytes(const char* name, zep_file_bytes& bytes, size_t limit, size_t spare, const char** why) {
+    free(bytes.release());
+    const char* reason = nullptr;
+    int fd = zep_open_input(name, &reason);
+    if (fd < 0) {
+        if (why) *why = reason;
+        return 0;
+    }
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (!ok) reason = strerror(errno);
+    if (ok && uint64_t(st.st_size) > limit) {
+        ok = false;
+        reason = "file too large";
+    }
+    size_t size = ok ? size_t(st.st_size) : 0;
+    uint8_t* p = ok ? static_cast<uint8_t*>(malloc(size + spare + 1)) : nullptr;
+    if (ok && !p) {
+        ok = false;
+        reason = strerror(ENOMEM);
+    }
+    if (ok) {
+        zep_prefer_huge_pages(p, size + spare);
+        ssize_t got = read_full(fd, p, size);
+        uint8_t probe;
+        // A file that grew while it was read would give a mix of old and
+        // new bytes: refused.
+        if (got < 0) {
+            ok = false;
+            reason = strerror(errno);
+        } else if (size_t(got) == size && read_full(fd, &probe, 1) == 1) {
+            ok = false;
+            reason = "file changed while being read";
+        } else {
+            size = size_t(got);
+        }
+    }
+    close(fd);
+    if (!ok) {
+        free(p);
+        if (why) *why = reason;
+        return 0;
+    }
+    memset(p + size, 0, spare + 1);
+    bytes.data = p;
+    bytes.size = size;
+    return 1;
+}
+
 int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, const char** why) {
     data.clear();
     const char* reason = nullptr;

@@ -26,6 +26,22 @@ FILE* zep_fopen_input(const char* name, const char* mode = "rb");
 // created or emptied, or a character device; a FIFO, a socket, a block
 // device or a directory is refused.  Null with errno set.
 FILE* zep_fopen_output(const char* name);
+// A whole file's bytes in one malloc'd allocation of size + spare bytes,
+// not cleared before the read; the spare bytes are 0.  release() hands the
+// allocation over (free it with free).
+struct zep_file_bytes {
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    zep_file_bytes() = default;
+    zep_file_bytes(const zep_file_bytes&) = delete;
+    zep_file_bytes& operator=(const zep_file_bytes&) = delete;
+    ~zep_file_bytes();
+    uint8_t* release();
+};
+// Reads a whole regular file of at most limit bytes into bytes with one
+// read.  1, or 0 with bytes empty and the reason in *why.
+int zep_readfile_bytes(const char* name, zep_file_bytes& bytes, size_t limit, size_t spare = 0,
+                       const char** why = nullptr);
 // Reads a whole regular file of at most limit bytes into data with one read.
 // 1, or 0 with data empty and the reason in *why.
 int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, const char** why = nullptr);

@@ -11,6 +11,7 @@
 
 #include "toolkit/formats/libr.h"
 #include "toolkit/formats/picture.h"
+#include "toolkit/formats/wblock.h"
 #include "toolkit/formats/wpictures.h"
 #include "toolkit/formats/wsave.h"
 #include "toolkit/wscreen.h"
@@ -96,10 +97,10 @@ bool zt_picture_known(const std::string& path) {
     return zt_extension(path) == "png" || zep_picture_format_for(path.c_str()) != nullptr;
 }
 
-static int decode_png(const std::string& path, const std::vector<uint8_t>& data, zt_picture& pic) {
+static int decode_png(const std::string& path, const uint8_t* data, size_t size, zt_picture& pic) {
     zt_png_image img;
     std::string err;
-    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    if (!zt_png_decode(data, size, img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
     pic.b = zt_newblock(img.width, img.height);
     if (!pic.b) return zt_fail("%s: out of memory", path.c_str());
     pic.format = "PNG";
@@ -118,11 +119,16 @@ static int decode_png(const std::string& path, const std::vector<uint8_t>& data,
 
 int zt_decode_picture(const std::string& path, const std::string& ext, const std::vector<uint8_t>& data,
                       zt_picture& pic) {
-    if (ext == "png") return decode_png(path, data, pic);
+    return zt_decode_picture(path, ext, data.data(), data.size(), pic);
+}
+
+int zt_decode_picture(const std::string& path, const std::string& ext, const uint8_t* data, size_t size,
+                      zt_picture& pic) {
+    if (ext == "png") return decode_png(path, data, size, pic);
     const zep_picture_format* f = zep_picture_format_ext(ext.c_str());
     if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
     const char* why = "unreadable";
-    pic.b = f->decode(data.data(), data.size(), pic.pal, &why);
+    pic.b = f->decode(data, size, pic.pal, &why);
     if (!pic.b) return zt_fail("%s: not a readable %s picture: %s", path.c_str(), f->title, why);
     pic.has_palette = f->palette;
     pic.palette_entries = f->palette ? 256 : 0;
@@ -133,10 +139,21 @@ int zt_decode_picture(const std::string& path, const std::string& ext, const std
 int zt_load_picture(const std::string& path, zt_picture& pic) {
     const std::string ext = zt_extension(path);
     if (!zt_picture_known(path)) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
-    std::vector<uint8_t> data;
-    std::string err;
-    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
-    return zt_decode_picture(path, ext, data, pic);
+    // One read into an allocation of the file's size; a BLK file that is
+    // exactly a picture becomes the block itself, with no second copy.
+    zep_file_bytes data;
+    const char* why = "";
+    if (!zep_readfile_bytes(path.c_str(), data, ZEP_MAX_FILE_BYTES, 1, &why))
+        return zt_fail("cannot read %s: %s", path.c_str(), why);
+    if (ext == "blk") {
+        if (block b = blk_adopt(data.data, data.size)) {
+            data.release();
+            pic.b = b;
+            pic.format = zep_picture_format_ext("blk")->title;
+            return 0;
+        }
+    }
+    return zt_decode_picture(path, ext, data.data, data.size, pic);
 }
 
 int zt_save_picture(const std::string& path, block b, const uint8_t* pal) {

@@ -70,6 +70,8 @@ int zt_load_picture(const std::string& path, zt_picture& pic);
 // Decodes a file's bytes as a picture of the format with extension ext.
 int zt_decode_picture(const std::string& path, const std::string& ext, const std::vector<uint8_t>& data,
                       zt_picture& pic);
+int zt_decode_picture(const std::string& path, const std::string& ext, const uint8_t* data, size_t size,
+                      zt_picture& pic);
 // Writes a block with a 6-bit palette in the format of the extension; 0, or
 // 1 after a message.
 int zt_save_picture(const std::string& path, block b, const uint8_t* pal);

@@ -123,3 +123,36 @@ TEST(Blk, DamagedFiles) {
         if (b.b) { EXPECT_EQ(fmt_pixels(b.b), c.pixels) << c.what; }
     }
 }
+
+// A BLK file read whole becomes the block itself only when it is exactly
+// one picture; anything else is left to the decoder.
+TEST(Blk, AFileThatIsExactlyABlockIsAdopted) {
+    struct {
+        const char* what;
+        bytes_t file;
+        bool adopted;
+    } cases[] = {
+        {"2x3, exact", {2, 0, 3, 0, 1, 2, 3, 4, 5, 6}, true},
+        {"one pixel short", {2, 0, 3, 0, 1, 2, 3, 4, 5}, false},
+        {"one byte more", {2, 0, 3, 0, 1, 2, 3, 4, 5, 6, 7}, false},
+        {"zero width", {0, 0, 3, 0}, false},
+        {"negative height", {1, 0, 0xFF, 0xFF, 1}, false},
+        {"header cut short", {2, 0, 3}, false},
+    };
+    for (auto& c : cases) {
+        uint8_t* buf = static_cast<uint8_t*>(malloc(c.file.size() + 1));
+        memcpy(buf, c.file.data(), c.file.size());
+        buf[c.file.size()] = 0;
+        block b = blk_adopt(buf, c.file.size());
+        EXPECT_EQ(b != nullptr, c.adopted) << c.what;
+        if (b) {
+            EXPECT_EQ(b, buf) << c.what;
+            // The same block the decoder gives.
+            block d = blk_decode(c.file.data(), c.file.size());
+            ASSERT_NE(d, nullptr) << c.what;
+            EXPECT_EQ(memcmp(b, d, c.file.size() + 1), 0) << c.what;
+            wfreeblock(d);
+        }
+        free(buf);
+    }
+}

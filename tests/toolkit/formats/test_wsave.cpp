@@ -150,6 +150,14 @@ TEST(SaveFile, SpecialFilesNeverBlockAndAreRefusedWithAReason) {
         const char* why = "";
         EXPECT_EQ(zep_readfile(r.path.c_str(), got, 1000, &why), r.reads) << r.what;
         if (!r.reads && *r.why) EXPECT_STREQ(why, r.why) << r.what;
+        zep_file_bytes raw;
+        why = "";
+        EXPECT_EQ(zep_readfile_bytes(r.path.c_str(), raw, 1000, 1, &why), r.reads) << r.what << " (bytes)";
+        if (!r.reads && *r.why) EXPECT_STREQ(why, r.why) << r.what << " (bytes)";
+        if (r.reads) {
+            EXPECT_EQ(std::vector<uint8_t>(raw.data, raw.data + raw.size), got) << r.what << " (bytes)";
+            EXPECT_EQ(raw.data[raw.size], 0) << r.what << ": the spare byte";
+        }
         EXPECT_EQ(zep_savefile(r.path.c_str(), data, sizeof data), r.saves) << r.what;
         if (!r.saves) EXPECT_STREQ(zep_savefile_reason(), r.why) << r.what;
         FILE* out = zep_fopen_output(r.path.c_str());
