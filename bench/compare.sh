@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times `zeptool convert` against ImageMagick, netpbm and Pillow on the same
-# 8-bit pictures: 320x200 and 4096x4096, PCX and BMP, decoding and encoding.
+# 8-bit pictures: 320x200 and 4096x4096, and a 4096x4096 one in bands (flat
+# areas, pure noise, sparse noise), PCX and BMP, decoding and encoding.
 #
 #   bench/compare.sh [RUNS]        (RUNS per command, default 7)
 #   ZEPTOOL=path/to/zeptool bench/compare.sh
@@ -70,6 +71,21 @@ def picture(w, h, seed):
     img.putpalette([c * 4 for c in pal6])
     return img, bytes(pal6)
 
+def bands(w, h, seed):
+    """The same picture's top third, pure noise in the middle third, and
+    sparse noise below: one pixel in eight random on a flat background."""
+    rnd = random.Random(seed)
+    img, pal6 = picture(w, h, seed)
+    px = bytearray(img.tobytes())
+    third = h // 3
+    px[third * w:2 * third * w] = rnd.randbytes(third * w)
+    sparse = bytearray([17]) * ((h - 2 * third) * w)
+    sparse[::8] = rnd.randbytes(len(sparse[::8]))
+    px[2 * third * w:] = sparse
+    out = Image.frombytes("P", (w, h), bytes(px))
+    out.putpalette(img.getpalette())
+    return out, pal6
+
 def run(cmd, out=None):
     with open(out, "wb") if out else open(os.devnull, "wb") as f:
         subprocess.run(cmd, stdout=f, stderr=subprocess.PIPE, check=True)
@@ -92,9 +108,9 @@ pil_encode = ("from PIL import Image; import sys\n"
 
 tools = ["zeptool", "ImageMagick", "netpbm", "Pillow"]
 cases = []
-for w, h in [(320, 200), (4096, 4096)]:
-    tag = f"{w}x{h}"
-    img, pal6 = picture(w, h, w)
+for w, h, banded in [(320, 200, False), (4096, 4096, False), (4096, 4096, True)]:
+    tag = ("bands-" if banded else "") + f"{w}x{h}"
+    img, pal6 = (bands if banded else picture)(w, h, w)
     pal8 = img.getpalette()
     img.save(f"{tag}.png")
     open(f"{tag}.pal", "wb").write(pal6)
@@ -145,7 +161,7 @@ for w, h in [(320, 200), (4096, 4096)]:
 
 print(f"zeptool convert against other tools: median of {runs} runs, whole processes, in {work}")
 print(f"{os.cpu_count()} CPUs; ratios are the tool's median over zeptool's (above 1: zeptool is faster)\n")
-print(f"{'case':<12} {'picture':<10}" + "".join(f"{t:>22}" for t in tools))
+print(f"{'case':<12} {'picture':<16}" + "".join(f"{t:>22}" for t in tools))
 for title, tag, cmds in cases:
     times = {t: [] for t in tools}
     for r in range(runs):
@@ -156,7 +172,7 @@ for title, tag, cmds in cases:
             run(cmd, out)
             times[t].append(time.perf_counter() - start)
     med = {t: statistics.median(v) for t, v in times.items()}
-    row = f"{title:<12} {tag:<10}"
+    row = f"{title:<12} {tag:<16}"
     for t in tools:
         ms = med[t] * 1000
         row += f"{ms:>13.1f} ms" + ("       " if t == "zeptool" else f" {med[t] / med['zeptool']:>5.1f}x")
