@@ -339,9 +339,6 @@ void pcx_encode(byte_writer& out, block b, const uint8_t* palette) {
     // output never moves as it grows; pages past what is written stay untouched.
     out.reserve(out.size() + sizeof head + size_t(h) * w * 2 + 769);
     out.bytes(head, sizeof head);
-    // Room for the worst case (two bytes a pixel) up front, so the lines are
-    // never moved; only what is written is touched.
-    out.out.reserve(out.size() + 2 * size_t(w) * h + 769);
     for (uint32_t y = 0; y < h; y++) writepcxline(wblockpixels(b) + size_t(y) * w, out, w);
     out.u8(12);
     for (int i = 0; i < 768; i++) out.u8(uint8_t(palette[i] * 4));
