@@ -104,6 +104,9 @@ click() { at "$1" "$2"; sleep 0.15; xdotool mousedown 1; sleep 0.15; xdotool mou
 tap() { at "$1" "$2"; sleep 0.1; xdotool click 1; sleep 0.25; }
 cellx() { echo $(( 3 + 2 * $1 )); }                        # centre of grid cell x at magnification 2
 question_up() { look && [ "$(rgb 60 116)" = "$grey" ]; }   # the question box's face below its buttons, over the black grid
+# Waits up to two seconds for the question to show (asked) or to go (answered).
+asked() { for _ in $(seq 10); do question_up && return 0; sleep 0.2; done; return 1; }
+answered() { for _ in $(seq 10); do question_up || return 0; sleep 0.2; done; return 1; }
 
 start_editor
 # The report, the title screen and the dissolve take several seconds; the
@@ -114,18 +117,25 @@ await 1 1 "255,255,255" "the grid frame"
 sleep 1
 
 # ---- taps ----
+# Whether the window comes to show what a tap should have done, looking a
+# few times so that a slow machine is given time (a lost tap never shows).
+shows() {
+  for _ in 1 2 3 4 5 6 7 8; do
+    look && eval "$1" && return 0
+    sleep 0.2
+  done
+  return 1
+}
 taps_tool=0
 for i in $(seq 10); do
   if [ $(( i % 2 )) -eq 1 ]; then tool=155; other=170; else tool=170; other=155; fi   # line, box
   tap $tool 12
-  look
-  [ "$(rgb $tool 4)" = "255,255,255" ] && [ "$(rgb $other 4)" = "0,0,0" ] && taps_tool=$(( taps_tool + 1 ))
+  shows '[ "$(rgb $tool 4)" = "255,255,255" ] && [ "$(rgb $other 4)" = "0,0,0" ]' && taps_tool=$(( taps_tool + 1 ))
 done
 taps_colour=0
 for c in 2 3 4 5 6 7 8 9 10 11; do
   tap $(( 3 + 3 * c )) 134
-  look
-  [ "$(rgb 28 189)" = "$(colour $c)" ] && taps_colour=$(( taps_colour + 1 ))
+  shows '[ "$(rgb 28 189)" = "$(colour $c)" ]' && taps_colour=$(( taps_colour + 1 ))
 done
 tap 140 12                                 # pencil
 tap 6 134                                  # colour 1, white
@@ -148,7 +158,8 @@ click 185 92
 sleep 0.5
 xdotool type --delay 60 "real.spr"
 xdotool key Return
-sleep 1.5
+for _ in $(seq 50); do [ -f "$work/real.spr" ] && break; sleep 0.1; done
+sleep 0.5
 shot saved
 [ -f "$work/real.spr" ] || fail "no real.spr was saved"
 
@@ -184,13 +195,12 @@ esac
 
 # ---- one close through the window manager: one question, the editor stays ----
 xdotool key --clearmodifiers alt+F4
-sleep 1.5
-question_up || fail "a window-manager close did not show the quit question"
+asked || fail "a window-manager close did not show the quit question"
+sleep 1
 shot close_question
 kill -0 "$editor" 2>/dev/null || fail "one close ended the editor"
 xdotool key Escape
-sleep 0.8
-question_up && fail "Escape did not answer the quit question"
+answered || fail "Escape did not answer the quit question"
 kill -0 "$editor" 2>/dev/null || fail "Escape ended the editor"
 
 # ---- unsaved work survives the display connection being killed ----
@@ -211,17 +221,17 @@ start_editor
 await 60 116 "$grey" "the recovery question"
 shot recovery_question
 xdotool key Return
-sleep 1
-question_up && fail "Enter did not answer the recovery question"
+answered || fail "Enter did not answer the recovery question"
+sleep 0.5
 xdotool key ctrl+s
 sleep 0.8
 xdotool type --delay 60 "back"
 xdotool key Return
-sleep 1.5
+for _ in $(seq 50); do [ -f "$work/back.spr" ] && break; sleep 0.1; done
+sleep 0.5
 [ -f "$work/back.spr" ] || fail "Ctrl+S with a typed name did not save back.spr"
 xdotool key --clearmodifiers alt+F4
-sleep 1.5
-question_up || fail "the second start's close did not ask"
+asked || fail "the second start's close did not ask"
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$editor" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$editor" 2>/dev/null && fail "Enter on the quit question did not quit"
