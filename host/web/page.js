@@ -25,7 +25,10 @@
   // Figures the tests and the closing note read.
   // presents: frames the program gave (convertMs converting them); drawn:
   // frames put on the canvas (drawMs doing it), at most one per animation frame.
-  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, starts: 0, started: 0 };
+  // waits: times the program waited; runMs: time it ran from a wake to its
+  // next wait.
+  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, waits: 0, runMs: 0, starts: 0, started: 0 };
+  let resumed = 0;
 
   function say(text) { statusLine.textContent = text; }
 
@@ -303,11 +306,14 @@
       return Int32Array.from(queue.shift());
     },
     block(ms) {
+      if (resumed) stats.runMs += performance.now() - resumed;
+      stats.waits++;
       return new Promise((ok) => {
         let timer = 0;
         wake = () => {
           wake = null;
           if (timer) clearTimeout(timer);
+          resumed = performance.now();
           ok();
         };
         if (ms >= 0) timer = setTimeout(wake, ms);

@@ -365,10 +365,7 @@ test('keys and the wheel reach the editor as in the window', async () => {
   await page.mouse.move(...(await at(AWAY)));
 });
 
-// Until the pump blocks until the next event, an idle editor wakes at every
-// frame tick; the figure is reported either way.
-const idleTodo = process.env.ZEP_WEB_IDLE_STRICT ? false : 'needs the pump to sleep until the next event';
-test('an idle page uses under 1 % of a core in its renderer', { todo: idleTodo }, async () => {
+test('an idle page uses under 1 % of a core in its renderer', async () => {
   // The editor's main screen, left alone.
   await sleep(2000);
   const renderers = () => {
@@ -394,6 +391,7 @@ test('an idle page uses under 1 % of a core in its renderer', { todo: idleTodo }
   assert.ok(pids.length > 0, 'no renderer process found');
   const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString()) || 100;
   const presents0 = await page.evaluate(() => window.zepPage.stats.drawn);
+  const [waits0, run0] = await page.evaluate(() => [window.zepPage.stats.waits, window.zepPage.stats.runMs]);
   const c0 = ticks(pids), t0 = Date.now();
   await sleep(10000);
   const c1 = ticks(pids), t1 = Date.now();
@@ -401,6 +399,9 @@ test('an idle page uses under 1 % of a core in its renderer', { todo: idleTodo }
   const presents = (await page.evaluate(() => window.zepPage.stats.drawn)) - presents0;
   timings.idlePercent = Math.round(percent * 100) / 100;
   timings.idleDraws = presents;
+  const [waits1, run1] = await page.evaluate(() => [window.zepPage.stats.waits, window.zepPage.stats.runMs]);
+  timings.idleWakes = waits1 - waits0;
+  timings.idleRunMs = Math.round((run1 - run0) * 100) / 100;
   console.log(`idle renderer CPU: ${timings.idlePercent} % of a core over 10 s, ${presents} draws`);
   assert.ok(percent < 1, `the idle page used ${percent.toFixed(2)} % of a core`);
 });
