@@ -307,20 +307,61 @@ bool zep_savefile_is_temporary(const char* base, const char* leaf) {
     return x[6] == 0;
 }
 
+// Names in a directory that look like temporary files of a save, from the
+// last scan of it.  A directory is read again only when it changed by
+// other hands since (its modification time is not the one our own last
+// save left), so saving many files into one directory reads it once.
+namespace {
+struct temp_scan {
+    bool valid = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime = {};
+    std::vector<std::string> names;
+};
+temp_scan scanned;
+
+bool looks_temporary(const char* leaf) {
+    const size_t n = strlen(leaf);
+    return n > 11 && zep_savefile_is_temporary(std::string(leaf, n - 11).c_str(), leaf);
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+}  // namespace
+
+// After a save of ours changed the directory: the scan still holds.
+static void keep_scan(const std::string& target) {
+    struct stat st;
+    if (scanned.valid && stat(dir_of(target).c_str(), &st) == 0 && st.st_dev == scanned.dev && st.st_ino == scanned.ino)
+        scanned.mtime = st.st_mtim;
+}
+
 // Removes what an interrupted save of target left: regular files of ours
 // named like its temporary files.
 static void remove_stale_temporaries(const std::string& target) {
     const std::string dir = dir_of(target), base = leaf_of(target);
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
-    const int dfd = dirfd(d);
-    while (dirent* e = readdir(d)) {
-        if (!zep_savefile_is_temporary(base.c_str(), e->d_name)) continue;
-        struct stat st;
-        if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlinkat(dfd, e->d_name, 0);
+    struct stat ds;
+    if (stat(dir.c_str(), &ds) != 0) return;
+    if (!scanned.valid || ds.st_dev != scanned.dev || ds.st_ino != scanned.ino || !same_time(ds.st_mtim, scanned.mtime)) {
+        DIR* d = opendir(dir.c_str());
+        if (!d) return;
+        scanned = temp_scan{true, ds.st_dev, ds.st_ino, ds.st_mtim, {}};
+        while (dirent* e = readdir(d))
+            if (looks_temporary(e->d_name)) scanned.names.push_back(e->d_name);
+        closedir(d);
     }
-    closedir(d);
+    for (size_t i = 0; i < scanned.names.size();) {
+        const std::string& leaf = scanned.names[i];
+        if (!zep_savefile_is_temporary(base.c_str(), leaf.c_str())) {
+            i++;
+            continue;
+        }
+        const std::string path = dir + "/" + leaf;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(path.c_str());
+        scanned.names.erase(scanned.names.begin() + long(i));
+    }
+    keep_scan(target);
 }
 
 int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, char* tmpout, size_t tmpsize) {
@@ -358,6 +399,7 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
         save_reason = strerror(errno);
         const int keep = errno;
         unlink(tmp.c_str());
+        keep_scan(target);
         errno = keep;
         return 0;
     }
@@ -366,19 +408,24 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
 }
 
 int zep_savefile_commit(const char* tmp, const char* name) {
-    if (rename(tmp, real_target(name).c_str()) == 0) {
+    const std::string target = real_target(name);
+    if (rename(tmp, target.c_str()) == 0) {
         save_reason = "";
+        keep_scan(target);
         return 1;
     }
     const int e = errno;
     save_reason = strerror(e);
     unlink(tmp);
+    keep_scan(target);
     errno = e;
     return 0;
 }
 
 void zep_savefile_abort(const char* tmp) {
-    if (tmp && *tmp) unlink(tmp);
+    if (!tmp || !*tmp) return;
+    unlink(tmp);
+    keep_scan(tmp);
 }
 
 const char* zep_savefile_reason() { return save_reason; }

@@ -200,6 +200,12 @@ TEST(SaveFile, StaleTemporaryFilesOfTheTargetAreRemoved) {
     ASSERT_EQ(zep_savefile(d.file("set.spr").c_str(), data, 2), 1);
     for (const row& r : rows) EXPECT_EQ(access(d.file(r.name).c_str(), F_OK) != 0, r.removed) << r.what;
     EXPECT_EQ(zep_test_read(d.file("set.spr")), (std::vector<unsigned char>{5, 6}));
+    // The directory is read once for many saves, and again when other hands
+    // changed it: a leftover that appeared since the last save goes too.
+    usleep(30000);  // past the file system's clock step
+    zep_test_write(d.file("set.spr.tmp-late01"), {1});
+    ASSERT_EQ(zep_savefile(d.file("set.spr").c_str(), data, 2), 1);
+    EXPECT_NE(access(d.file("set.spr.tmp-late01").c_str(), F_OK), 0) << "a leftover that came after the last save";
 }
 
 }  // namespace
