@@ -26,8 +26,8 @@
   // presents: frames the program gave (convertMs converting them); drawn:
   // frames put on the canvas (drawMs doing it), at most one per animation frame.
   // waits: times the program waited; runMs: time it ran from a wake to its
-  // next wait.
-  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, waits: 0, runMs: 0, starts: 0, started: 0 };
+  // next wait; tones: tones sounded (once the first gesture allowed sound).
+  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, waits: 0, runMs: 0, tones: 0, starts: 0, started: 0 };
   let resumed = 0;
 
   function say(text) { statusLine.textContent = text; }
@@ -163,6 +163,7 @@
       }
       osc.frequency.value = toneHz;
       audio.resume();
+      stats.tones++;
     } else {
       if (osc) {
         osc.stop();

@@ -219,6 +219,8 @@ test('the first run shows the setup screen, then the page starts the editor agai
   await waitForScreen('editor', 40);
   timings.restartToEditorMs = Date.now() - t0;
   assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 2, 'started once more after the setup');
+  // The title's tone, after the gestures of the setup: the speaker sounds.
+  assert.ok((await page.evaluate(() => window.zepPage.stats.tones)) > 0, 'no tone was sounded');
   assert.ok((await page.evaluate(() => window.zepPage.files())).includes('tilepad.cfg'), 'the configuration is listed');
 });
 
