@@ -99,7 +99,9 @@ void w_confine(int, int, int, int) {}
 
 void w_tone(int hz) { page_tone(hz); }
 
-const host_backend backend = {"web", w_open, w_close, w_now, w_wait, w_present, w_set_mode, w_warp, w_confine, w_tone};
+// A page does not lose its display: no lost handler.
+const host_backend backend = {"web",      w_open, w_close,   w_now,  w_wait, w_present,
+                              w_set_mode, w_warp, w_confine, w_tone, nullptr};
 
 }  // namespace
 
