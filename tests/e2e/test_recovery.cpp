@@ -11,9 +11,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <map>
 
 #include "tests/e2e/editor_script.h"
+#include "tests/editor/readonly_dir.h"
 #include "tests/support/shots.h"
 
 namespace {
@@ -268,6 +270,7 @@ struct unkept_case {
     void (*plant)(const zep_temp_dir&);          // prepares the state directory
     const char* said;                            // in the message on standard error
     bool told_at_start;                          // the start-up notice names it too
+    bool locked = false;                         // the state directory refuses new files
 };
 
 void plant_nothing(const zep_temp_dir&) {}
@@ -280,6 +283,10 @@ void plant_dir_link(const zep_temp_dir& d) {
     std::filesystem::create_directories(d.path + "/elsewhere");
     symlink((d.path + "/elsewhere").c_str(), (d.path + "/.state/zepsprite").c_str());
 }
+void plant_private_dir(const zep_temp_dir& d) {
+    std::filesystem::create_directories(d.path + "/.state/zepsprite");
+    chmod((d.path + "/.state/zepsprite").c_str(), 0700);
+}
 void plant_open_dir(const zep_temp_dir& d) {
     std::filesystem::create_directories(d.path + "/.state/zepsprite");
     chmod((d.path + "/.state/zepsprite").c_str(), 0777);
@@ -290,6 +297,7 @@ const unkept_case unkept_cases[] = {
     {"state directory is a file", {}, plant_file, "not a directory", true},
     {"state directory is a link", {}, plant_dir_link, "not a directory", true},
     {"state directory writable by others", {}, plant_open_dir, "others may write", true},
+    {"state directory refuses new files", {}, plant_private_dir, "cannot create a file", false, true},
     {"state directory cannot be made", {"XDG_STATE_HOME=/proc/self/none"}, plant_nothing, "cannot make", false},
 };
 
@@ -298,6 +306,14 @@ TEST(Recovery, WorkThatCannotBeKeptIsToldAndTheExitFails) {
         for (bool by_signal : {false, true}) {
             zep_temp_dir d;
             c.plant(d);
+            std::unique_ptr<readonly_dir> lock;
+            if (c.locked) {
+                lock = std::make_unique<readonly_dir>(d.path + "/.state/zepsprite");
+                if (!lock->works()) {
+                    printf("skipped: %s (cannot make a directory refuse new files here)\n", c.what);
+                    continue;
+                }
+            }
             const std::string tail = by_signal ? "pause\n" : "quit\nframes 10\nquit\nframes 5\n";
             pid_t pid = start_editor(d, draw_and_store + tail, c.env);
             if (by_signal) {
