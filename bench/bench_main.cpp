@@ -3,6 +3,9 @@
 // is listed too, as BM_memcpy/BYTES.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +41,10 @@ BENCHMARK(BM_memcpy)->Arg(4096)->Arg(64000)->Arg(8208887)->Arg(4096 * 4096)->Arg
 // and the banded DIR/bands-320x200.pcx, DIR/bands-4096x4096.pcx), for timing
 // other programs on the same pictures.
 int write_pictures(const char* dir) {
+    if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
+        fprintf(stderr, "zep_bench: cannot make %s\n", dir);
+        return 1;
+    }
     struct side {
         int32_t w, h;
         uint32_t seed;

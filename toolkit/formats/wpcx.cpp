@@ -2,6 +2,9 @@
 #include "toolkit/formats/wpcx.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "toolkit/formats/fields.h"
@@ -40,7 +43,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the PCX line coders re
 
 namespace {
 
-constexpr uint64_t ONES = 0x0101010101010101ull;
 constexpr uint64_t HIGHS = 0x8080808080808080ull;
 
 uint64_t load8(const uint8_t* p) {
@@ -63,16 +65,51 @@ uint32_t zero_bits(uint64_t w) {
     return uint32_t(((m >> 7) * 0x0102040810204080ull) >> 56);
 }
 
-// The two masks of 64 pixels at px (px[64] is read too): bit k of equal is set
-// where pixel k equals pixel k + 1, bit k of high where pixel k is 192 or more.
-void pixel_masks(const uint8_t* px, uint64_t& equal, uint64_t& high) {
-    equal = 0;
-    high = 0;
+}  // namespace
+
+void pcx_pixel_masks_portable(const uint8_t* px, uint64_t* equal, uint64_t* high) {
+    uint64_t e = 0, h = 0;
     for (int j = 0; j < 8; j++) {
         const uint64_t a = load8(px + 8 * j);
-        equal |= uint64_t(zero_bits(a ^ load8(px + 8 * j + 1))) << (8 * j);
-        high |= uint64_t(count_bits(a)) << (8 * j);
+        e |= uint64_t(zero_bits(a ^ load8(px + 8 * j + 1))) << (8 * j);
+        h |= uint64_t(count_bits(a)) << (8 * j);
     }
+    *equal = e;
+    *high = h;
+}
+
+void pcx_pixel_masks(const uint8_t* px, uint64_t* equal, uint64_t* high) {
+#if defined(__SSE2__)
+    // Sixteen pixels a step: byte compares and the sign bits gathered.
+    uint64_t e = 0, h = 0;
+    for (int j = 0; j < 4; j++) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * j));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * j + 1));
+        e |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))) << (16 * j);
+        h |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_and_si128(a, _mm_add_epi8(a, a))))) << (16 * j);
+    }
+    *equal = e;
+    *high = h;
+#else
+    pcx_pixel_masks_portable(px, equal, high);
+#endif
+}
+
+namespace {
+
+// The count bytes among the 64 bytes at in, byte k to bit k (the high mask of
+// pcx_pixel_masks).
+uint64_t count_mask(const uint8_t* in) {
+    uint64_t m = 0;
+#if defined(__SSE2__)
+    for (int j = 0; j < 4; j++) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * j));
+        m |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_and_si128(a, _mm_add_epi8(a, a))))) << (16 * j);
+    }
+#else
+    for (int j = 0; j < 8; j++) m |= uint64_t(count_bits(load8(in + 8 * j))) << (8 * j);
+#endif
+    return m;
 }
 
 // Token codes by colour, without a test (in noise a quarter of the pixels
@@ -142,7 +179,7 @@ void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length) {
             continue;
         }
         uint64_t equal, high;
-        pixel_masks(pixels + p, equal, high);
+        pcx_pixel_masks(pixels + p, &equal, &high);
         if (equal == 0) {
             if (high == 0) {
                 memcpy(out + o, pixels + p, 64);
@@ -208,8 +245,7 @@ int32_t readpcxline(uint8_t* pixels, byte_reader& file, int32_t length) {
     // Counts are found from a mask: in a stretch of count bytes starting at a
     // token, every second byte is the colour of the count before it.
     while (i + 128 <= avail && got + 128 <= length) {
-        uint64_t counts = 0;
-        for (int j = 0; j < 8; j++) counts |= uint64_t(count_bits(load8(in + i + 8 * j))) << (8 * j);
+        const uint64_t counts = count_mask(in + i);
         if (counts == 0) {
             memcpy(pixels + got, in + i, 64);
             got += 64;

@@ -33,6 +33,12 @@ block wloadpcx(const char* name, uint8_t* palette, const char** why = nullptr);
 
 // Encodes one line of length pixels.
 void writepcxline(const uint8_t* pixels, byte_writer& file, int32_t length);
+// The masks the line writer codes 64 pixels from (px[64] is read too): bit k
+// of equal is set where pixel k equals pixel k + 1, bit k of high where
+// pixel k is 192 or more.  pcx_pixel_masks uses the machine's vector
+// instructions where it has them; the portable form only word arithmetic.
+void pcx_pixel_masks(const uint8_t* px, uint64_t* equal, uint64_t* high);
+void pcx_pixel_masks_portable(const uint8_t* px, uint64_t* equal, uint64_t* high);
 // Decodes one line of length pixels; returns how many the data gave (the
 // rest of the line is set to 0).
 int32_t readpcxline(uint8_t* pixels, byte_reader& file, int32_t length);

@@ -183,3 +183,24 @@ TEST(PcxLines, AnyDataDecodesAsBefore) {
         }
     }
 }
+
+TEST(PcxLines, BothFormsOfTheWriterMasksAgreeWithThePixels) {
+    std::mt19937 g(22);
+    static const line_maker kinds[] = {noise, high_noise, runs, sparse, few_colours, mixed};
+    for (int round = 0; round < 600; round++) {
+        const bytes_t px = kinds[round % 6](g, 65);
+        uint64_t want_equal = 0, want_high = 0;
+        for (int k = 0; k < 64; k++) {
+            if (px[size_t(k)] == px[size_t(k) + 1]) want_equal |= uint64_t(1) << k;
+            if (px[size_t(k)] >= 192) want_high |= uint64_t(1) << k;
+        }
+        struct { const char* what; void (*masks)(const uint8_t*, uint64_t*, uint64_t*); } forms[] = {
+            {"fastest", pcx_pixel_masks}, {"portable", pcx_pixel_masks_portable}};
+        for (auto& f : forms) {
+            uint64_t equal = 0, high = 0;
+            f.masks(px.data(), &equal, &high);
+            ASSERT_EQ(equal, want_equal) << f.what << ", round " << round;
+            ASSERT_EQ(high, want_high) << f.what << ", round " << round;
+        }
+    }
+}
