@@ -45,7 +45,13 @@ for (const name of texture.getFrameNames()) {
 
 const anims = new AnimationManager(game);
 anims.textureManager = manager;
-const made = anims.createFromAseprite('sheet');
+// The manager's own builder of animations from a description's frame tags:
+// the one method of its class that reads meta.frameTags.
+const proto = AnimationManager.prototype;
+const fromTags = Object.getOwnPropertyNames(proto).find(
+    (n) => typeof proto[n] === 'function' && /frameTags/.test(String(proto[n])));
+if (!fromTags) throw new Error('the animation manager has no builder from frame tags');
+const made = anims[fromTags]('sheet');
 const animations = made.map((a) => ({
     key: a.key,
     duration: a.duration,
