@@ -49,6 +49,23 @@ TEST(ZeptoolPalette, EveryFormCarriesThePaletteThereAndBack) {
     }
 }
 
+TEST(ZeptoolPalette, AColourTableWhoseBytesSpellATextPaletteStaysATable) {
+    // 256 colours whose 768 bytes read as a text palette's opening lines (a
+    // fuzzer found that the table came back as text, or not at all).
+    std::string table = "GIMP Palette\nName: x\n";
+    table.resize(768, 'a');
+    zep_temp_dir d;
+    std::ofstream(d.file("in.act"), std::ios::binary) << table;
+    auto r = zt_run(d, {"palette", "in.act", "in.hex"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string hex = text_of(d.file("in.hex"));
+    EXPECT_EQ(hex.substr(0, 14), "47494d\n502050\n") << "the table's first colours";
+    ASSERT_EQ(zt_run(d, {"palette", "in.hex", "out.act"}).status, 0);
+    EXPECT_EQ(text_of(d.file("out.act")), table) << "written back byte for byte";
+    ASSERT_EQ(zt_run(d, {"palette", "out.act", "back.hex"}).status, 0);
+    EXPECT_EQ(text_of(d.file("back.hex")), hex) << "and read again the same";
+}
+
 TEST(ZeptoolPalette, TheFormsAreWrittenAsOtherProgramsReadThem) {
     zep_temp_dir d;
     std::ofstream(d.file("in.hex")) << "0a0b0c\nffffff\n";

@@ -217,8 +217,11 @@ bool zt_pal_form_for_path(const std::string& path, zt_pal_form& form) {
 bool zt_palette_decode(const std::string& path, const std::vector<uint8_t>& data, zt_palette& pal, std::string& err) {
     pal = zt_palette();
     const std::string ext = zt_extension(path);
+    // A colour table of its own size is binary, whatever its bytes spell: 768
+    // bytes of colours can read as a text palette's first line.
+    const bool table_sized = data.size() == 768 || data.size() == 772;
     // Text forms by their first line, then by extension.
-    if (looks_like_text(data)) {
+    if (!(ext == "act" && table_sized) && looks_like_text(data)) {
         const std::vector<std::string> lines = lines_of(data);
         const std::string first = lines.empty() ? "" : trim(lines[0]);
         if (first == "JASC-PAL") {
