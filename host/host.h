@@ -60,6 +60,10 @@ struct host_backend {
     // error path and does not return: the program keeps its work there and
     // ends the process without touching the display again.
     void (*set_lost_handler)(void (*lost)(const char* why));
+    // 1 when the program needs no wake-up to notice a termination signal
+    // (the host has none, as in a browser); 0 keeps every idle sleep to at
+    // most a second, since a signal does not end the backend's wait.
+    int32_t no_signals;
 };
 
 // Backends.  main picks one: ZEP_HOST=headless selects the scripted host;

@@ -101,7 +101,7 @@ void w_tone(int hz) { page_tone(hz); }
 
 // A page does not lose its display: no lost handler.
 const host_backend backend = {"web",      w_open, w_close,   w_now,  w_wait, w_present,
-                              w_set_mode, w_warp, w_confine, w_tone, nullptr};
+                              w_set_mode, w_warp, w_confine, w_tone, nullptr, 1};
 
 }  // namespace
 

@@ -444,7 +444,7 @@ TEST_F(WFileSel, KeysAndTheWheelMoveThroughTheList) {
     const int nd = int(drivelabels().size());
     const int first = nd + 1;  // the entry index of f000.spr, from 0
     auto fname = [](int i) {
-        char b[16];
+        char b[32];
         snprintf(b, sizeof b, "f%03d.spr", i);
         return std::string(b);
     };

@@ -209,21 +209,22 @@ void zep_keep_time() {
 }
 
 void zep_wake_at(uint64_t us) {
-    if (us < wake_at_us) wake_at_us = us;
+    // A wake-up already passed is spent: it must not hold back a later one.
+    if (us < wake_at_us || wake_at_us <= zep_now_us()) wake_at_us = us;
 }
 
 uint64_t zep_wakeups() { return wakeups; }
 
 // How long an input poll may sleep: until the next tick while anything is
 // timed or still to be presented, else until input, the earliest wake-up
-// asked for, or the longest idle sleep.
+// asked for, or the longest idle sleep (none where no signal can come).
 static uint64_t input_deadline(uint64_t now) {
     if (wake_at_us <= now) wake_at_us = NO_WAKE;
     if (timed_ever && now < timed_us + TIMED_RECENT_US) return next_tick_us;
     host_pointer ptr;
     current_pointer(&ptr);
     if (frame_changed(ptr)) return next_tick_us;
-    const uint64_t most = now + IDLE_MOST_US;
+    const uint64_t most = host->no_signals ? NO_WAKE : now + IDLE_MOST_US;
     return wake_at_us < most ? wake_at_us : most;
 }
 

@@ -39,7 +39,9 @@ int r_wait(host_event* ev, uint64_t deadline, int input) {
         rec.events.pop_front();
         return 1;
     }
-    if (deadline > rec.clock) rec.clock = deadline;
+    // A wait without a deadline ends when input comes: ten seconds later here.
+    if (deadline == UINT64_MAX) rec.clock += 10000000;
+    else if (deadline > rec.clock) rec.clock = deadline;
     return 0;
 }
 void r_present(const uint8_t*, int, int, const uint8_t*, const host_pointer*) { rec.presents++; }
@@ -48,16 +50,19 @@ void r_warp(int, int) {}
 void r_confine(int, int, int, int) {}
 void r_tone(int) {}
 const host_backend recording_backend = {"recording", r_open, r_close,   r_now,  r_wait, r_present,
-                                        r_set_mode,  r_warp, r_confine, r_tone, nullptr};
+                                        r_set_mode,  r_warp, r_confine, r_tone, nullptr, 0};
+// The same host without signals, as a browser page is.
+const host_backend quiet_backend = {"quiet",    r_open, r_close,   r_now,  r_wait, r_present,
+                                    r_set_mode, r_warp, r_confine, r_tone, nullptr, 1};
 
 // Starts the pump on the recording host with the frame shown once.
-void start() {
+void start(const host_backend* backend = &recording_backend) {
     zep_host_stop();
     rec = recording_host{};
     vga256();
     minit();
     const char* why = nullptr;
-    ASSERT_EQ(zep_host_start(&recording_backend, &why), 1);
+    ASSERT_EQ(zep_host_start(backend, &why), 1);
     zep_poll();  // the first frame is presented at the first tick
     zep_poll();
 }
@@ -122,6 +127,29 @@ TEST(PumpIdle, AnInputPollSleepsUntilInputOnlyWhenNothingIsTimed) {
             EXPECT_EQ(last_sleep(), LONG) << c.what << ", afterwards";
         }
     }
+    zep_host_stop();
+}
+
+TEST(PumpIdle, AHostWithoutSignalsSleepsUntilInputOrTheWakeUpAskedFor) {
+    // Nothing to do: no second's cap, the wait has no deadline at all.
+    start(&quiet_backend);
+    zep_poll();
+    EXPECT_EQ(rec.last_deadline, UINT64_MAX) << "nothing to do";
+    // A wake-up asked for still ends the sleep, and timed work still ticks.
+    zep_wake_at(rec.clock + 3000000);
+    zep_poll();
+    EXPECT_EQ(last_sleep(), 3000000u) << "a wake-up asked for 3 s on";
+    // A wake-up asked for after an earlier one has passed (the autosave's
+    // next check) ends the sleep too.
+    zep_wake_at(rec.clock + 1000000);
+    zep_poll();
+    EXPECT_EQ(last_sleep(), 1000000u) << "the first of two wake-ups";
+    zep_wake_at(rec.clock + 1000000);
+    zep_poll();
+    EXPECT_EQ(last_sleep(), 1000000u) << "the second of two wake-ups";
+    delay(20);
+    zep_poll();
+    EXPECT_LE(last_sleep(), TICK) << "after a delay";
     zep_host_stop();
 }
 
