@@ -14,7 +14,7 @@
 
 namespace {
 
-// Good inputs for every command, so that only the special file can fail.
+// Good inputs for every command, so that only the FIFO or socket can fail.
 void make_inputs(const zep_temp_dir& d) {
     const zt_bytes pal = zt_test_palette();
     zt_write_set(d.file("set.spr"), pal, {{1, zt_sprite(4, 4, 1)}});
@@ -31,12 +31,12 @@ void make_inputs(const zep_temp_dir& d) {
     mkdir(d.file("od").c_str(), 0777);
 }
 
-TEST(ZeptoolSpecialFiles, FifosInAndOutAreRefusedAtOnceByEveryCommand) {
+TEST(ZeptoolFifosAndSockets, FifosInAndOutAreRefusedAtOnceByEveryCommand) {
     zep_temp_dir d;
     make_inputs(d);
     ASSERT_EQ(zt_run(d, {"lib", "create", "lib.dat", "set.spr"}).status, 0);
     ASSERT_EQ(zt_run(d, {"font", "set.spr", "f.wfn"}).status, 0);
-    // Every special file is a FIFO with nobody at the other end.
+    // Every one is a FIFO with nobody at the other end.
     const char* fifos[] = {"in.pcx", "in.png", "in.spr", "in.pal", "in.ani", "in.wfn", "in.dat", "pw.fifo",
                            "out.png", "out.pcx", "out.spr", "out.gif", "out.wfn", "out.dat", "out.bin",
                            "out.pal", "sheet.png", "sheet.json", "sheet.tsx", "od/0001.png", "insheet.json"};
@@ -44,7 +44,7 @@ TEST(ZeptoolSpecialFiles, FifosInAndOutAreRefusedAtOnceByEveryCommand) {
     zep_test_write(d.file("insheet.png"), zep_test_read(d.file("0001.png")));
     struct {
         std::vector<std::string> args;
-        const char* fifo;  // the special file the message names
+        const char* fifo;  // the FIFO the message names
     } cases[] = {
         {{"convert", "in.pcx", "o.png"}, "in.pcx"},
         {{"convert", "in.png", "o.pcx"}, "in.png"},
@@ -98,7 +98,7 @@ TEST(ZeptoolSpecialFiles, FifosInAndOutAreRefusedAtOnceByEveryCommand) {
 
 // A socket, a directory and a character device as outputs: the first two
 // are refused, the device takes the bytes.
-TEST(ZeptoolSpecialFiles, SocketsAndDirectoriesAreRefusedDevicesWritten) {
+TEST(ZeptoolFifosAndSockets, SocketsAndDirectoriesAreRefusedDevicesWritten) {
     zep_temp_dir d;
     make_inputs(d);
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
