@@ -116,27 +116,36 @@ uint8_t* zep_file_bytes::release() {
     return p;
 }
 
+// Opens an input and takes its size, refusing one past limit: the
+// descriptor, or -1 with the reason (the file is closed then).
+static int open_sized(const char* name, size_t limit, size_t* size, const char** reason) {
+    int fd = zep_open_input(name, reason);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) *reason = strerror(errno);
+    else if (uint64_t(st.st_size) > limit) {
+        *reason = "file too large";
+        errno = EFBIG;
+    } else {
+        *size = size_t(st.st_size);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
 int zep_readfile_bytes(const char* name, zep_file_bytes& bytes, size_t limit, size_t spare, const char** why) {
     free(bytes.release());
     const char* reason = nullptr;
-    int fd = zep_open_input(name, &reason);
+    size_t size = 0;
+    int fd = open_sized(name, limit, &size, &reason);
     if (fd < 0) {
         if (why) *why = reason;
         return 0;
     }
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (!ok) reason = strerror(errno);
-    if (ok && uint64_t(st.st_size) > limit) {
-        ok = false;
-        reason = "file too large";
-    }
-    size_t size = ok ? size_t(st.st_size) : 0;
-    uint8_t* p = ok ? static_cast<uint8_t*>(malloc(size + spare + 1)) : nullptr;
-    if (ok && !p) {
-        ok = false;
-        reason = strerror(ENOMEM);
-    }
+    uint8_t* p = static_cast<uint8_t*>(malloc(size + spare + 1));
+    bool ok = p != nullptr;
+    if (!ok) reason = strerror(ENOMEM);
     if (ok) {
         zep_prefer_huge_pages(p, size + spare);
         ssize_t got = read_full(fd, p, size);
@@ -168,42 +177,33 @@ int zep_readfile_bytes(const char* name, zep_file_bytes& bytes, size_t limit, si
 int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, const char** why) {
     data.clear();
     const char* reason = nullptr;
-    int fd = zep_open_input(name, &reason);
+    size_t size = 0;
+    int fd = open_sized(name, limit, &size, &reason);
     if (fd < 0) {
         if (why) *why = reason;
         return 0;
     }
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0;
-    if (!ok) reason = strerror(errno);
-    if (ok && uint64_t(st.st_size) > limit) {
-        ok = false;
-        reason = "file too large";
-        errno = EFBIG;
-    }
-    if (ok) {
-        // One read of the size the file has; one byte more tells whether it
-        // grew meanwhile (then it is read on to the limit).
-        data.resize(size_t(st.st_size));
-        ssize_t got = read_full(fd, data.data(), data.size());
-        ok = got >= 0;
-        if (ok) data.resize(size_t(got));
-        uint8_t more[4096];
-        while (ok && size_t(got) == size_t(st.st_size)) {
-            ssize_t extra = read_full(fd, more, sizeof more);
-            if (extra <= 0) {
-                ok = extra == 0;
-                break;
-            }
-            if (data.size() + size_t(extra) > limit) {
-                ok = false;
-                errno = EFBIG;
-                break;
-            }
-            data.insert(data.end(), more, more + extra);
+    // One read of the size the file has; one byte more tells whether it
+    // grew meanwhile (then it is read on to the limit).
+    data.resize(size);
+    ssize_t got = read_full(fd, data.data(), data.size());
+    bool ok = got >= 0;
+    if (ok) data.resize(size_t(got));
+    uint8_t more[4096];
+    while (ok && size_t(got) == size) {
+        ssize_t extra = read_full(fd, more, sizeof more);
+        if (extra <= 0) {
+            ok = extra == 0;
+            break;
         }
-        if (!ok) reason = errno == EFBIG ? "file too large" : strerror(errno);
+        if (data.size() + size_t(extra) > limit) {
+            ok = false;
+            errno = EFBIG;
+            break;
+        }
+        data.insert(data.end(), more, more + extra);
     }
+    if (!ok) reason = errno == EFBIG ? "file too large" : strerror(errno);
     close(fd);
     if (!ok) {
         data.clear();
