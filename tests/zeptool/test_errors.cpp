@@ -15,23 +15,14 @@
 namespace {
 
 void make_fixtures(const zep_temp_dir& d) {
-    const zt_bytes pal = zt_test_palette();
-    zt_write_set(d.file("set.spr"), pal, {{1, zt_sprite(4, 4, 1)}});
-    block b = zt_sprite(8, 8, 2);
-    ASSERT_EQ(wsavepcx(d.file("p.pcx").c_str(), b, pal.data()), 0);
     zt_bytes png;
-    std::string err;
-    ASSERT_TRUE(zt_png_encode(wblockpixels(b), 8, 8, pal.data(), 256, true, png, err));
-    wfreeblock(b);
-    zep_test_write(d.file("0001.png"), png);
+    zt_write_good_inputs(d, &png);
     zep_test_write(d.file("p.png"), png);
-    zep_test_write(d.file("g.pal"), pal);
     zep_test_write(d.file("short.pal"), zt_bytes(100, 1));
     const zt_bytes text = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's', '\n'};
     for (const char* n : {"junk.spr", "junk.pcx", "junk.png", "junk.wfn", "junk.ani"}) zep_test_write(d.file(n), text);
     // Truncated inside the picture data.
     zep_test_write(d.file("cut.png"), zt_bytes(png.begin(), png.begin() + long(png.size() / 2)));
-    std::ofstream(d.file("a.ani")) << "-1 0\n1 5\n-1 0\n";
     std::ofstream(d.file("empty.ani")) << "-1 0\n-1 0\n";
     zep_test_write(d.file("keep.png"), {'o', 'l', 'd'});
     // Outputs that cannot be written: directories stand at their names.

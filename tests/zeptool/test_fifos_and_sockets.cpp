@@ -16,17 +16,7 @@ namespace {
 
 // Good inputs for every command, so that only the FIFO or socket can fail.
 void make_inputs(const zep_temp_dir& d) {
-    const zt_bytes pal = zt_test_palette();
-    zt_write_set(d.file("set.spr"), pal, {{1, zt_sprite(4, 4, 1)}});
-    block b = zt_sprite(8, 8, 2);
-    ASSERT_EQ(wsavepcx(d.file("p.pcx").c_str(), b, pal.data()), 0);
-    zt_bytes png;
-    std::string err;
-    ASSERT_TRUE(zt_png_encode(wblockpixels(b), 8, 8, pal.data(), 256, true, png, err));
-    wfreeblock(b);
-    zep_test_write(d.file("0001.png"), png);
-    zep_test_write(d.file("g.pal"), pal);
-    std::ofstream(d.file("a.ani")) << "-1 0\n1 5\n-1 0\n";
+    zt_write_good_inputs(d);
     std::ofstream(d.file("pw.txt")) << "secret\n";
     mkdir(d.file("od").c_str(), 0777);
 }

@@ -12,8 +12,10 @@
 
 #include "tests/support/shots.h"
 #include "toolkit/formats/loadspr.h"
+#include "toolkit/formats/wpcx.h"
 #include "toolkit/wscreen.h"
 #include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpng.h"
 
 typedef std::vector<unsigned char> zt_bytes;
 
@@ -47,6 +49,24 @@ inline void zt_write_set(const std::string& path, const zt_bytes& pal, std::map<
     for (auto& s : slots) set[size_t(s.first)] = s.second;
     ASSERT_EQ(savesprites(pal.data(), path.c_str(), set.data(), 0), 0);
     for (auto& s : slots) wfreeblock(s.second);
+}
+
+// Good inputs for the commands: a set "set.spr", an 8x8 picture as "p.pcx"
+// and "0001.png" (its PNG bytes in *png), the test palette "g.pal" and an
+// animation list "a.ani" showing slot 1.
+inline void zt_write_good_inputs(const zep_temp_dir& d, zt_bytes* png_out = nullptr) {
+    const zt_bytes pal = zt_test_palette();
+    zt_write_set(d.file("set.spr"), pal, {{1, zt_sprite(4, 4, 1)}});
+    block b = zt_sprite(8, 8, 2);
+    ASSERT_EQ(wsavepcx(d.file("p.pcx").c_str(), b, pal.data()), 0);
+    zt_bytes png;
+    std::string err;
+    ASSERT_TRUE(zt_png_encode(wblockpixels(b), 8, 8, pal.data(), 256, true, png, err));
+    wfreeblock(b);
+    zep_test_write(d.file("0001.png"), png);
+    zep_test_write(d.file("g.pal"), pal);
+    std::ofstream(d.file("a.ani")) << "-1 0\n1 5\n-1 0\n";
+    if (png_out) *png_out = png;
 }
 
 // Runs a Python script with Debian's Pillow.  Without it the test is skipped,
