@@ -8,21 +8,7 @@ namespace {
 // entries, then rows as given (already padded, in file order).
 bytes_t bmp_file(int32_t w, int32_t h, uint16_t bits, const bytes_t& table, const bytes_t& rows,
                  uint32_t infosize = 40, uint32_t compression = 0) {
-    bytes_t f = {'B', 'M'};
-    uint32_t offset = 14 + infosize + uint32_t(table.size());
-    fmt_put32(f, offset + uint32_t(rows.size()));
-    fmt_put32(f, 0);
-    fmt_put32(f, offset);
-    fmt_put32(f, infosize);
-    fmt_put32(f, uint32_t(w));
-    fmt_put32(f, uint32_t(h));
-    fmt_put16(f, 1);
-    fmt_put16(f, bits);
-    fmt_put32(f, compression);
-    f.resize(14 + infosize, 0);
-    f.insert(f.end(), table.begin(), table.end());
-    f.insert(f.end(), rows.begin(), rows.end());
-    return f;
+    return bmpfile(w, h, bits, compression, rows, table, {}, infosize);
 }
 
 bytes_t grey_table(int n) {

@@ -8,38 +8,6 @@
 
 namespace {
 
-// A BMP with a 40-byte (or longer) information header: after the header come
-// extra (bit-field masks, when the header is 40 bytes), the colour table
-// (BGRX) and the pixel data.
-bytes_t bmpfile(int32_t w, int32_t h, uint16_t bits, uint32_t compression, const bytes_t& data,
-            const bytes_t& table = {}, const bytes_t& extra = {}, uint32_t infosize = 40) {
-    bytes_t f = {'B', 'M'};
-    const uint32_t offset = 14 + infosize + uint32_t(extra.size() + table.size());
-    fmt_put32(f, offset + uint32_t(data.size()));
-    fmt_put32(f, 0);
-    fmt_put32(f, offset);
-    fmt_put32(f, infosize);
-    fmt_put32(f, uint32_t(w));
-    fmt_put32(f, uint32_t(h));
-    fmt_put16(f, 1);
-    fmt_put16(f, bits);
-    fmt_put32(f, compression);
-    f.resize(14 + infosize, 0);
-    // Masks inside a longer header go where the 40-byte header's would follow it.
-    if (infosize >= 52 && !extra.empty()) {
-        std::copy(extra.begin(), extra.end(), f.begin() + 54);
-    } else {
-        f.insert(f.end(), extra.begin(), extra.end());
-    }
-    f.insert(f.end(), table.begin(), table.end());
-    f.insert(f.end(), data.begin(), data.end());
-    if (infosize >= 52) {
-        const uint32_t off = 14 + infosize + uint32_t(table.size());
-        for (int k = 0; k < 4; k++) f[10 + k] = uint8_t(off >> (8 * k));
-    }
-    return f;
-}
-
 // A BMP with the 12-byte header: 16-bit sides, three-byte (BGR) table entries.
 bytes_t core(uint16_t w, uint16_t h, uint16_t bits, const bytes_t& data, const bytes_t& table = {}) {
     bytes_t f = {'B', 'M'};
