@@ -42,7 +42,18 @@ std::vector<zep_drive> dos_drives() {
     out.push_back({"/", "/"});
     const char* home = getenv("HOME");
     if (home && *home && strcmp(home, "/") && is_dir(home)) out.push_back({"~", home});
-    add_mounted(out);
+    // ZEP_DRIVES (folders separated by ':') stands for the mounted volumes,
+    // so that scripted runs list the same drives on every machine.
+    if (const char* fixed = getenv("ZEP_DRIVES")) {
+        for (const char* p = fixed; *p;) {
+            const char* end = strchr(p, ':');
+            std::string d(p, end ? size_t(end - p) : strlen(p));
+            if (!d.empty() && is_dir(d)) out.push_back({d.substr(d.find_last_of('/') + 1), d});
+            p = end ? end + 1 : p + strlen(p);
+        }
+    } else {
+        add_mounted(out);
+    }
     return out;
 }
 
