@@ -177,6 +177,15 @@ TEST(ZeptoolAtlas, ImportReadsAtlasesOtherProgramsWrite) {
                                "spriteSourceSize": {"x": 1, "y": 2, "w": 2, "h": 2}, "sourceSize": {"w": 4, "h": 5}}}})",
          {},
          {{12, {4, 5, 0, 0}}}},
+        {"a rotated frame is turned back",
+         R"({"frames": {"8": {"frame": {"x": 0, "y": 0, "w": 3, "h": 2}, "rotated": true}}})",
+         {},
+         {{8, {3, 2, 2, 41}}}},
+        {"a trimmed and rotated frame is turned back into its place",
+         R"({"frames": {"9": {"frame": {"x": 2, "y": 1, "w": 2, "h": 3}, "rotated": true, "trimmed": true,
+                              "spriteSourceSize": {"x": 2, "y": 1, "w": 2, "h": 3}, "sourceSize": {"w": 4, "h": 4}}}})",
+         {},
+         {{9, {4, 4, 0, 43}}}},
         {"the tool's earlier form",
          R"({"image": "s.png", "sprites": [{"slot": 2000, "x": 19, "y": 9, "w": 1, "h": 1}]})",
          {},
@@ -210,8 +219,9 @@ TEST(ZeptoolAtlas, ImportRefusesAtlasesItCannotFollow) {
         std::string atlas;
         const char* message;
     } cases[] = {
-        {"rotated", R"({"frames": {"1": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2}, "rotated": true}}})",
-         "frame \"1\" is rotated"},
+        {"rotated, and so reaching outside",
+         R"({"frames": {"1": {"frame": {"x": 18, "y": 0, "w": 2, "h": 3}, "rotated": true}}})",
+         "frame \"1\" reaches outside the 20x10 sheet"},
         {"outside", R"({"frames": {"1": {"frame": {"x": 19, "y": 0, "w": 2, "h": 2}}}})",
          "frame \"1\" reaches outside the 20x10 sheet"},
         {"no slot", R"({"frames": {"walk": {"frame": {"x": 0, "y": 0, "w": 2, "h": 2}}}})",

@@ -85,16 +85,23 @@ inline zep_run_result zt_python(const zep_temp_dir& d, const std::string& script
     return zep_test_run(d.path, {"/usr/bin/python3", d.file("check.py")});
 }
 
-// The game framework's atlas parsers under node, installed by scripts/deps.sh
-// (npm ci in tests/zeptool/node).  Skipped when missing, unless
+// Readers of our files under node, installed by scripts/deps.sh (npm ci in
+// tests/zeptool/node).  Skipped when node or the package is missing, unless
 // ZEP_REQUIRE_INTEROP=1.
 inline std::string zt_node_dir() { return std::string(ZEP_SOURCE_DIR) + "/tests/zeptool/node"; }
-#define ZT_NEED_PHASER()                                                                                    \
+#define ZT_NEED_NPM(package)                                                                                 \
     do {                                                                                                    \
-        if (system(("command -v node >/dev/null 2>&1 && test -f " + zt_node_dir() +                          \
-                    "/node_modules/phaser/package.json").c_str()) != 0) {                                   \
+        if (system(("command -v node >/dev/null 2>&1 && test -f " + zt_node_dir() + "/node_modules/" +       \
+                    (package) + "/package.json").c_str()) != 0) {                                           \
             const char* req = getenv("ZEP_REQUIRE_INTEROP");                                                 \
-            if (req && !strcmp(req, "1")) FAIL() << "node and phaser (npm ci in tests/zeptool/node) are required"; \
-            GTEST_SKIP() << "node or phaser not installed";                                                 \
+            if (req && !strcmp(req, "1"))                                                                    \
+                FAIL() << "node and " << (package) << " (npm ci in tests/zeptool/node) are required";        \
+            GTEST_SKIP() << "node or " << (package) << " not installed";                                    \
         }                                                                                                   \
     } while (0)
+#define ZT_NEED_PHASER() ZT_NEED_NPM(std::string("phaser"))
+
+// Runs one of the scripts in tests/zeptool/node in d with the arguments given.
+inline zep_run_result zt_node(const zep_temp_dir& d, const std::string& script, const std::string& args) {
+    return zep_test_run(d.path, {"/bin/sh", "-c", "exec node " + zt_node_dir() + "/" + script + " " + args});
+}

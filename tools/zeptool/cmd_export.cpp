@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -181,10 +182,15 @@ std::string xml_text(const std::string& s) {
     return out;
 }
 
+// A tile's animation: the tiles it shows in turn, each for its milliseconds.
+typedef std::vector<std::pair<size_t, int64_t>> tile_animation;
+
 // A tileset of the sheet's grid: tile n is cell n, each occupied one carrying
-// its slot as a property.
+// its slot as a property, and the first tile of each animation list its
+// frames.
 std::string tileset(const std::string& name, const std::string& image, int64_t sw, int64_t sh, int32_t cw,
-                    int32_t ch, int64_t cols, int64_t rows, const sheet_options& so, const std::vector<int>& cells) {
+                    int32_t ch, int64_t cols, int64_t rows, const sheet_options& so, const std::vector<int>& cells,
+                    const std::map<size_t, tile_animation>& animations) {
     char line[512];
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     snprintf(line, sizeof line,
@@ -198,9 +204,20 @@ std::string tileset(const std::string& name, const std::string& image, int64_t s
         if (cells[i] < 0) continue;
         snprintf(line, sizeof line,
                  " <tile id=\"%zu\">\n  <properties>\n   <property name=\"slot\" type=\"int\" value=\"%d\"/>\n"
-                 "  </properties>\n </tile>\n",
+                 "  </properties>\n",
                  i, cells[i]);
         s += line;
+        auto a = animations.find(i);
+        if (a != animations.end()) {
+            s += "  <animation>\n";
+            for (const auto& fr : a->second) {
+                snprintf(line, sizeof line, "   <frame tileid=\"%zu\" duration=\"%lld\"/>\n", fr.first,
+                         (long long)fr.second);
+                s += line;
+            }
+            s += "  </animation>\n";
+        }
+        s += " </tile>\n";
     }
     return s + "</tileset>\n";
 }
@@ -281,7 +298,25 @@ int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::ve
     if (write_png(sheet, px.data(), int32_t(sw), int32_t(sh), set.pal)) return 1;
     if (write_text(zt_with_extension(sheet, "json"), zt_atlas_write(atlas, so.form))) return 1;
     if (so.tsx.empty()) return 0;
-    return write_text(so.tsx, tileset(stem(sheet), atlas.image, sw, sh, cw, ch, cols, rows, so, cells));
+    // Each list plays on the tile of its first frame; a tile plays one list.
+    std::map<size_t, tile_animation> animations;
+    if (lists) {
+        std::vector<size_t> cell_of(ZT_SLOTS, 0);
+        for (size_t i = 0; i < cells.size(); i++)
+            if (cells[i] >= 0) cell_of[size_t(cells[i])] = i;
+        for (const ani_list& l : *lists) {
+            if (l.frames.empty()) continue;
+            const size_t first_tile = cell_of[size_t(l.frames[0].slot)];
+            if (animations.count(first_tile)) {
+                fprintf(stderr, "zeptool: warning: %s: %s starts on the tile of another list; the tileset plays only the first\n",
+                        so.tsx.c_str(), l.name.c_str());
+                continue;
+            }
+            tile_animation& ta = animations[first_tile];
+            for (const ani_frame& af : l.frames) ta.push_back({cell_of[size_t(af.slot)], af.duration});
+        }
+    }
+    return write_text(so.tsx, tileset(stem(sheet), atlas.image, sw, sh, cw, ch, cols, rows, so, cells, animations));
 }
 
 bool pair(const std::string& text, char sep, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {

@@ -94,16 +94,25 @@ int import_files(import_state& st, const zt_args& pngs, bool consecutive, int64_
     return 0;
 }
 
-// Copies a trimmed frame into a sprite of its full size, at its place in it.
-int place_trimmed(import_state& st, const std::string& from, const zt_png_image& img, int64_t n,
-                  const zt_atlas_frame& f) {
+// Copies an atlas frame into a sprite: a trimmed frame into a sprite of its
+// full size at its place in it, a rotated one turned back.
+int place_frame(import_state& st, const std::string& from, const zt_png_image& img, int64_t n,
+                const zt_atlas_frame& f) {
+    if (!f.trimmed && !f.rotated) return place(st, from, img, n, f.x, f.y, f.w, f.h);
     if (n < 0 || n > SPRITE_LAST_SLOT) return zt_fail("%s: slot %lld is outside 0-2000", from.c_str(), (long long)n);
     if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
-    block b = zt_newblock(f.source_w, f.source_h);
+    const int32_t sw = f.trimmed ? f.source_w : f.w, sh = f.trimmed ? f.source_h : f.h;
+    const int32_t ox = f.trimmed ? f.trim_x : 0, oy = f.trimmed ? f.trim_y : 0;
+    block b = zt_newblock(sw, sh);
     if (!b) return zt_fail("%s: frame \"%s\" is too large a sprite", from.c_str(), f.name.c_str());
-    for (int32_t r = 0; r < f.h; r++)
-        memcpy(zt_pixels(b) + size_t(f.trim_y + r) * size_t(f.source_w) + size_t(f.trim_x),
-               img.pixels.data() + size_t(f.y + r) * size_t(img.width) + size_t(f.x), size_t(f.w));
+    for (int32_t j = 0; j < f.h; j++) {
+        uint8_t* row = zt_pixels(b) + size_t(oy + j) * size_t(sw) + size_t(ox);
+        for (int32_t i = 0; i < f.w; i++) {
+            const size_t sx = f.rotated ? size_t(f.x) + size_t(f.h - 1 - j) : size_t(f.x) + size_t(i);
+            const size_t sy = f.rotated ? size_t(f.y) + size_t(i) : size_t(f.y) + size_t(j);
+            row[i] = img.pixels[sy * size_t(img.width) + sx];
+        }
+    }
     st.set.slots[n] = b;
     st.used[n] = true;
     return 0;
@@ -124,7 +133,9 @@ int import_json_sheet(import_state& st, const std::string& sheet, const zt_png_i
     std::vector<const zt_atlas_frame*> seen(ZT_SLOTS, nullptr);
     int64_t next = first;
     for (const zt_atlas_frame& f : atlas.frames) {
-        if (int64_t(f.x) + f.w > img.width || int64_t(f.y) + f.h > img.height)
+        // A rotated frame covers h columns and w rows of the sheet.
+        const int64_t cover_w = f.rotated ? f.h : f.w, cover_h = f.rotated ? f.w : f.h;
+        if (int64_t(f.x) + cover_w > img.width || int64_t(f.y) + cover_h > img.height)
             return zt_fail("%s: frame \"%s\" reaches outside the %dx%d sheet", jpath.c_str(), f.name.c_str(),
                            int(img.width), int(img.height));
         if (!consecutive && f.slot < 0)
@@ -134,14 +145,15 @@ int import_json_sheet(import_state& st, const std::string& sheet, const zt_png_i
         if (!consecutive && seen[size_t(f.slot)]) {
             const zt_atlas_frame& g = *seen[size_t(f.slot)];
             if (g.x == f.x && g.y == f.y && g.w == f.w && g.h == f.h && g.trimmed == f.trimmed &&
-                g.trim_x == f.trim_x && g.trim_y == f.trim_y && g.source_w == f.source_w && g.source_h == f.source_h)
+                g.trim_x == f.trim_x && g.trim_y == f.trim_y && g.source_w == f.source_w && g.source_h == f.source_h &&
+                g.rotated == f.rotated)
                 continue;
             return zt_fail("%s: frames \"%s\" and \"%s\" put slot %d in different places", jpath.c_str(),
                            g.name.c_str(), f.name.c_str(), f.slot);
         }
         const int64_t n = consecutive ? next++ : f.slot;
         if (!consecutive) seen[size_t(f.slot)] = &f;
-        if (f.trimmed ? place_trimmed(st, jpath, img, n, f) : place(st, jpath, img, n, f.x, f.y, f.w, f.h)) return 1;
+        if (place_frame(st, jpath, img, n, f)) return 1;
     }
     return 0;
 }

@@ -151,6 +151,8 @@ static const char lib_usage[] =
     "\n"
     "  --json         list prints a JSON object of the members, for scripts\n";
 
+const char zt_version[] = "1.1";
+
 const zt_command zt_commands[] = {
     {"convert", "convert pictures between BLK, PAK, PCX, CEL, BMP, LBM and PNG", convert_usage, zt_convert},
     {"export", "write the sprites of a set as PNGs or one PNG sheet", export_usage, zt_export},

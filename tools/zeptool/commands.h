@@ -15,6 +15,9 @@ struct zt_command {
     int (*run)(const zt_args& args);
 };
 
+// The tool's version, as --version prints it.
+extern const char zt_version[];
+
 // The table of commands, ending with a null name.
 extern const zt_command zt_commands[];
 

@@ -5,7 +5,7 @@
 #include "tools/zeptool/commands.h"
 
 static void overview(FILE* to) {
-    fprintf(to, "usage: zeptool COMMAND [ARGS...]\n       zeptool COMMAND --help\n\ncommands:\n");
+    fprintf(to, "usage: zeptool COMMAND [ARGS...]\n       zeptool COMMAND --help\n       zeptool --version\n\ncommands:\n");
     for (const zt_command* c = zt_commands; c->name; c++) fprintf(to, "  %-10s %s\n", c->name, c->summary);
 }
 
@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         overview(stderr);
         return 2;
+    }
+    if (!strcmp(argv[1], "--version")) {
+        printf("zeptool %s\n", zt_version);
+        return 0;
     }
     if (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h") || !strcmp(argv[1], "help")) {
         overview(stdout);

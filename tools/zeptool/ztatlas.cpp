@@ -66,6 +66,21 @@ std::string write_common(const zt_atlas& a, bool hash) {
         s += inline_json(frame_json(a.frames[i], !hash));
     }
     s += hash ? "\n  },\n" : "\n  ],\n";
+    // Each tag's frames by name, for engines that read animations from here.
+    if (!a.tags.empty()) {
+        ojson seen = ojson::object();
+        s += "  \"animations\": {";
+        bool first = true;
+        for (const zt_atlas_tag& t : a.tags) {
+            if (seen.contains(t.name)) continue;
+            seen[t.name] = true;
+            ojson names = ojson::array();
+            for (int i = t.from; i <= t.to && i < int(a.frames.size()); i++) names.push_back(a.frames[size_t(i)].name);
+            s += (first ? "\n    " : ",\n    ") + ojson(t.name).dump(-1, ' ', false, REPLACE) + ": " + inline_json(names);
+            first = false;
+        }
+        s += "\n  },\n";
+    }
     s += "  \"meta\": {\n    \"app\": \"zeptool\",\n    \"version\": \"1.0\",\n";
     s += "    \"image\": " + ojson(a.image).dump(-1, ' ', false, REPLACE) + ",\n";
     s += "    \"format\": \"I8\",\n";
@@ -173,8 +188,7 @@ bool read_frame(const nlohmann::json& src, const std::string& name, zt_atlas_fra
     if (fr == src.end() || !read_rect(*fr, true, f.x, f.y, f.w, f.h))
         return err = which + " has no rectangle (\"frame\" with x, y, w, h)", false;
     auto rot = src.find("rotated");
-    if (rot != src.end() && rot->is_boolean() && rot->get<bool>())
-        return err = which + " is rotated; rotated frames are not read", false;
+    f.rotated = rot != src.end() && rot->is_boolean() && rot->get<bool>();
     auto trim = src.find("trimmed");
     if (trim != src.end() && trim->is_boolean() && trim->get<bool>()) {
         auto sss = src.find("spriteSourceSize"), ss = src.find("sourceSize");

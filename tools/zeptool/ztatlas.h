@@ -19,6 +19,10 @@ struct zt_atlas_frame {
     // (trim_x, trim_y); untrimmed frames are the whole sprite.
     bool trimmed = false;
     int32_t trim_x = 0, trim_y = 0, source_w = 0, source_h = 0;
+    // A rotated frame lies on the sheet turned a quarter clockwise: its
+    // w x h pixels cover h columns and w rows from (x, y), and the sprite's
+    // pixel (i, j) is the sheet's (x + h - 1 - j, y + i).
+    bool rotated = false;
 };
 
 struct zt_atlas_tag {
@@ -36,11 +40,12 @@ struct zt_atlas {
 };
 
 // The description as text in the given form.  The "zep" form carries no
-// durations or tags.
+// durations or tags; the others give each tag twice, as a frame tag and as
+// a list of frame names in the top-level "animations" map.
 std::string zt_atlas_write(const zt_atlas& atlas, zt_atlas_form form);
 
 // Reads any of the three forms.  Frames come in file order (in the hash form,
 // in the natural order of their names: "2" before "10"); a frame's slot
 // is its "slot" field or else its name when that is a number 0-2000.
-// Rotated frames are refused.  False with the reason in err.
+// False with the reason in err.
 bool zt_atlas_read(const char* text, size_t size, zt_atlas& atlas, std::string& err);
