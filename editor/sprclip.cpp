@@ -6,6 +6,7 @@
 
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
+#include "editor/sprdoc.h"
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
@@ -48,11 +49,11 @@ static void hidepage() {
     freepointer();
 }
 
-// The 64x64 edit area as a new block, the view frame left out.
+// The 64x64 edit area as a new block; the view frame is left off.
 static block editarea() {
     moff();
     erasecross();
-    block b = wnewblock(236, 2, 299, 65);
+    block b = doc_copy();
     mon();
     return b;
 }
@@ -160,9 +161,8 @@ void getspr() {
         timedmessage("Not enough memory to grab!");
     } else if (b && tool == TOOL_GRAB) {
         moff();
-        wsetcolor(0);
-        wbar(236, 2, 299, 65);
-        wputblock(236, 2, b, 0);
+        doc_load(b);
+        doc_show(DOC_VIEW);
         mon();
         wfreeblock(b);
     }
@@ -260,7 +260,7 @@ void drawcut(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t copy) {
     const int16_t w = clampi(x2 - x1 + 1, 1, 64), h = clampi(y2 - y1 + 1, 1, 64);
     if (copy == 1)
         for (int i = 0; i < w; i++)
-            for (int j = 0; j < h; j++) buf[i * 64 + j] = spr[(sx - 1 + x1 + i) * 64 + (sy - 1 + y1 + j)];
+            for (int j = 0; j < h; j++) buf[i * 64 + j] = doc_at(sx - 1 + x1 + i, sy - 1 + y1 + j);
     if (cutbig) wfreeblock(cutbig);
     if (cutsmall) wfreeblock(cutsmall);
     const int32_t m = mag < 1 ? 1 : mag;
@@ -325,15 +325,19 @@ void paste(int16_t gx, int16_t gy) {
     drawcut(0, 0, blw, blh, 0);
     moff();
     block keepgrid = wnewblock(0, 0, 130, 130);
-    block keepview = wnewblock(236, 2, 299, 65);
     mon();
-    if (keepgrid && keepview) {
+    // Where the pasted block lands in the edit area, 0-based.
+    int16_t left = 0, top = 0;
+    if (keepgrid) {
         const int32_t m = mag, bw = (blw + 1) * m, bh = (blh + 1) * m;
         const int32_t gx2 = max + 1, gy2 = may + 1;
-        const int32_t vx1 = 235 + sx, vy1 = 1 + sy, vx2 = 235 + rx, vy2 = 1 + ry;
+        // The displayed region on the view, where the preview is drawn.
+        const int32_t vx1 = doc_viewx() - 1 + sx, vy1 = doc_viewy() - 1 + sy, vx2 = doc_viewx() - 1 + rx,
+                      vy2 = doc_viewy() - 1 + ry;
         int16_t cx, cy;
         gridcell(gx, gy, &cx, &cy);
-        int16_t left = int16_t(cx - blw), top = int16_t(cy - blh);
+        left = int16_t(cx - blw);
+        top = int16_t(cy - blh);
         for (;;) {
             readmouse();
             pointercell(px, py, &cx, &cy);
@@ -342,7 +346,7 @@ void paste(int16_t gx, int16_t gy) {
             moff();
             const int32_t ox = 2 + m * left, oy = 2 + m * top;
             if (clipboth(ox, oy, ox + bw - 1, oy + bh - 1, 2, 2, gx2, gy2)) wputblock(0, 0, keepgrid, 0);
-            if (clipboth(vx1, vy1, vx2, vy2, vx1, vy1, vx2, vy2)) wputblock(236, 2, keepview, 0);
+            if (clipboth(vx1, vy1, vx2, vy2, vx1, vy1, vx2, vy2)) doc_viewback();
             left = nl;
             top = nt;
             if (clipboth(2, 2, gx2, gy2, 2, 2, gx2, gy2))
@@ -354,11 +358,15 @@ void paste(int16_t gx, int16_t gy) {
             if (!pbut) break;
         }
     }
-    if (keepgrid) wfreeblock(keepgrid);
-    if (keepview) wfreeblock(keepview);
+    if (keepgrid) {
+        wfreeblock(keepgrid);
+        // The block stays where it was let go, in the region, its 0 pixels clear.
+        doc_begin();
+        wputblock(int16_t(sx - 1 + left), int16_t(sy - 1 + top), cutsmall, 1);
+        doc_end(DOC_NONE);
+    }
     freepointer();
     fullclip();
-    getfromscreen();
     drawsprite();
     noclick();
     pbut = 0;

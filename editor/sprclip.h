@@ -5,7 +5,7 @@
 #include <cstdint>
 
 extern int16_t lastgetx, lastgety;  // top-left of the last rectangle grabbed from the page
-extern uint8_t buf[64 * 64];        // the cut buffer, column by column like spr
+extern uint8_t buf[64 * 64];        // the cut buffer, column by column
 extern int16_t blw, blh;            // cut size in cells, width - 1 and height - 1
 extern int16_t blx, bly;            // grid cell of the cut's top-left corner
 extern int32_t smag;                // cell size at the time of the cut; 0 before any cut

@@ -9,6 +9,7 @@
 
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
+#include "editor/sprdoc.h"
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
 #include "editor/sprlayout.h"
@@ -131,7 +132,7 @@ void which(int16_t gx, int16_t gy) {
     gridcell(gx, gy, &cx, &cy);
     cx = clampi(cx, 0, rx - sx);
     cy = clampi(cy, 0, ry - sy);
-    const uint8_t c = spr[(sx - 1 + cx) * 64 + (sy - 1 + cy)];
+    const uint8_t c = doc_at(sx - 1 + cx, sy - 1 + cy);
     if (pbut == 1)
         col = c;
     else

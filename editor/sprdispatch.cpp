@@ -12,6 +12,7 @@
 #include "editor/sprcopy.h"
 #include "editor/sprcursor.h"
 #include "editor/sprdialog.h"
+#include "editor/sprdoc.h"
 #include "editor/sprdraw.h"
 #include "editor/sprfiles.h"
 #include "editor/sprflip.h"
@@ -140,12 +141,8 @@ static void fetch(int16_t, int16_t) {
         sx = sy = 1;
         rx = w < 1 ? 1 : w;
         ry = h < 1 ? 1 : h;
-        wsetcolor(0);
-        wbar(VIEW);
-        wputblock(VIEW_X, VIEW_Y, b, 0);
-        getfromscreen();
-        drawsprite();
-        drawcross();
+        doc_load(b);
+        doc_show(DOC_VIEW | DOC_GRID | DOC_FRAME);
         mon();
         writesize();
     }
@@ -159,7 +156,7 @@ static void store(int16_t, int16_t) {
     moff();
     flash(STORE_AREA.r);
     erasecross();
-    block b = wnewblock(columnx(sx), rowy(sy), columnx(rx), rowy(ry));
+    block b = doc_copyregion();
     drawcross();
     if (!b) {
         // The slot keeps its old sprite; say so instead of storing nothing.
@@ -337,7 +334,6 @@ void runtool(int16_t previous) {
         if (tool == TOOL_FLIP_X) hflip();
         else if (tool == TOOL_FLIP_Y) vflip();
         else rotate();
-        getfromscreen();
         drawcross();
         mon();
         break;
@@ -363,10 +359,9 @@ void runtool(int16_t previous) {
     case TOOL_STRETCH_PAGE: resizespr(2); break;
     case TOOL_GRAB:
     case TOOL_GRAB_SLOT:
-        // The grab leaves the view frame off; spr or the previews follow it.
+        // The grab leaves the view frame off; the previews follow a slot grab.
         getspr();
-        if (tool == TOOL_GRAB) getfromscreen();
-        else newsprite();
+        if (tool != TOOL_GRAB) newsprite();
         drawcross();
         drawsprite();
         writesize();

@@ -3,6 +3,7 @@
 #include "editor/sprdraw.h"
 
 #include "editor/sprcommon.h"
+#include "editor/sprdoc.h"
 #include "editor/sprinput.h"
 #include "editor/sprlayout.h"
 #include "editor/sprscreen.h"
@@ -30,13 +31,9 @@ int32_t sprayrandom() {
 
 void plotbig(int16_t x, int16_t y, int16_t mode) {
     if (x < 0 || y < 0 || x > rx - sx || y > ry - sy) return;
-    int ex = sx - 1 + x, ey = sy - 1 + y;
-    uint8_t c = mode == PLOT_RESTORE ? spr[ex * 64 + ey] : drawc;
-    wsetcolor(c);
-    int16_t x1 = int16_t(2 + mag * x), y1 = int16_t(2 + mag * y);
-    wbar(x1, y1, int16_t(x1 + mag - 1), int16_t(y1 + mag - 1));
-    wputpixel(int16_t(236 + ex), int16_t(2 + ey));
-    if (mode == PLOT_DRAW) spr[ex * 64 + ey] = drawc;
+    const int ex = sx - 1 + x, ey = sy - 1 + y;
+    doc_showcell(x, y, mode == PLOT_RESTORE ? doc_at(ex, ey) : drawc);
+    if (mode == PLOT_DRAW) doc_set(ex, ey, drawc);
 }
 
 void bhline(int16_t x1, int16_t x2, int16_t y, int16_t mode) {
@@ -261,21 +258,10 @@ void change(int16_t gx, int16_t gy) {
     for (int16_t y = top; y <= bottom; y++)
         for (int16_t x = left; x <= right; x++) {
             drawc = col;
-            if (spr[(sx - 1 + x) * 64 + (sy - 1 + y)] == col2) plotbig(x, y, PLOT_DRAW);
+            if (doc_at(sx - 1 + x, sy - 1 + y) == col2) plotbig(x, y, PLOT_DRAW);
         }
     mon();
     freepointer();
-}
-
-// Clips drawing to the displayed region of the actual-size view.
-static void clipview() { wclip(int16_t(235 + sx), int16_t(1 + sy), int16_t(235 + rx), int16_t(1 + ry)); }
-
-// After drawing into the view directly: spr, the frame and the grid follow it.
-static void viewdrawn() {
-    fullclip();
-    getfromscreen();
-    drawcross();
-    drawsprite();
 }
 
 constexpr int POLY_VERTICES = 100;
@@ -322,13 +308,13 @@ void dopoly(int16_t gx, int16_t gy) {
     }
     if (tool == TOOL_FILLED_POLYGON) {
         moff();
+        doc_begin();
         wsetcolor(drawc);
-        clipview();
         scanpoly poly;
         wscan_convertpoly(v, n, &poly);
-        wdraw_scanpoly(int16_t(235 + sx), int16_t(1 + sy), &poly, nullptr);
+        wdraw_scanpoly(int16_t(sx - 1), int16_t(sy - 1), &poly, nullptr);
         wfree_scanpoly(&poly);
-        viewdrawn();
+        doc_end(DOC_VIEW | DOC_FRAME | DOC_GRID);
         mon();
     }
     freepointer();
@@ -339,10 +325,10 @@ void filler(int16_t gx, int16_t gy) {
     int16_t cx, cy;
     gridcell(gx, gy, &cx, &cy);
     moff();
-    clipview();
+    doc_begin();
     wsetcolor(drawc);
-    wregionfill(int16_t(235 + sx + cx), int16_t(1 + sy + cy));
-    viewdrawn();
+    wregionfill(int16_t(sx - 1 + cx), int16_t(sy - 1 + cy));
+    doc_end(DOC_VIEW | DOC_FRAME | DOC_GRID);
     mon();
 }
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // Plot modes: how a grid tool draws a cell.
-constexpr int16_t PLOT_RESTORE = 0;  // colour stored in spr
-constexpr int16_t PLOT_PREVIEW = 1;  // drawc, spr untouched
-constexpr int16_t PLOT_DRAW = 3;     // drawc, stored into spr
+constexpr int16_t PLOT_RESTORE = 0;  // the edit area's own colour
+constexpr int16_t PLOT_PREVIEW = 1;  // drawc, the edit area untouched
+constexpr int16_t PLOT_DRAW = 3;     // drawc, stored into the edit area
 
 extern int16_t spraysize;   // 2..64: side of the square the dots land in
 extern int16_t spraydelay;  // 0..64: pause after each dot

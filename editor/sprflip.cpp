@@ -3,45 +3,37 @@
 #include "editor/sprflip.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
+#include "editor/sprdoc.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
 
-static uint8_t sprat(int x, int y) { return spr[x * 64 + y]; }
-
-// Puts colour c at edit-area pixel (x, y) of the view and, when the pixel
-// lies in the displayed region, into its grid cell.
-static void plotnew(int x, int y, uint8_t c) {
-    wsetcolor(c);
-    wputpixel(int16_t(236 + x), int16_t(2 + y));
-    if (x < sx - 1 || x > rx - 1 || y < sy - 1 || y > ry - 1) return;
-    const int16_t x1 = int16_t(2 + mag * (x - sx + 1)), y1 = int16_t(2 + mag * (y - sy + 1));
-    wbar(x1, y1, int16_t(x1 + mag - 1), int16_t(y1 + mag - 1));
-}
-
 // Where an old pixel goes under each transform.
 enum transform { MIRROR_X, MIRROR_Y, QUARTER };
 
-// Reads spr only and writes the screen only, so no pixel is overwritten
-// before it has been read.
+// Transforms the area from a copy of it and shows every pixel in the view
+// and, inside the displayed region, in its grid cell.
 static void drawtransform(transform t) {
+    uint8_t old[DOC_SIDE][DOC_SIDE];
+    for (int y = 0; y < DOC_SIDE; y++)
+        for (int x = 0; x < DOC_SIDE; x++) old[y][x] = doc_at(x, y);
     moff();
     fullclip();
-    for (int oy = 0; oy < 64; oy++)
-        for (int ox = 0; ox < 64; ox++) {
+    for (int oy = 0; oy < DOC_SIDE; oy++)
+        for (int ox = 0; ox < DOC_SIDE; ox++) {
             int nx = ox, ny = oy;
-            if (t == MIRROR_X) nx = 63 - ox;
-            else if (t == MIRROR_Y) ny = 63 - oy;
+            if (t == MIRROR_X) nx = DOC_SIDE - 1 - ox;
+            else if (t == MIRROR_Y) ny = DOC_SIDE - 1 - oy;
             else {
                 nx = oy;
-                ny = 63 - ox;
+                ny = DOC_SIDE - 1 - ox;
             }
-            plotnew(nx, ny, sprat(ox, oy));
+            doc_set(nx, ny, old[oy][ox]);
+            doc_showpixel(nx, ny);
         }
     wsetcolor(drawc);
     mon();
@@ -54,10 +46,8 @@ void rotate() { drawtransform(QUARTER); }
 void erasedata() {
     moff();
     fullclip();
-    memset(spr, 0, sizeof spr);
-    wsetcolor(0);
-    wbar(236, 2, 299, 65);
-    drawsprite();
+    doc_load(nullptr);
+    doc_show(DOC_VIEW | DOC_GRID);
     // Clearing the view wiped the frame of the displayed region with it.
     drawcross();
     wsetcolor(drawc);
@@ -78,23 +68,23 @@ static bool usable(int16_t slot) {
     return wgetblockwidth(sprites[slot]) <= 64 && wgetblockheight(sprites[slot]) <= 64;
 }
 
-// Shows the slot's block alone at the top-left of the view and makes the
-// displayed region its size.
+// Loads the slot's block alone at the top-left of the edit area, shows it in
+// the view and makes the displayed region its size.
 static void loadslot(int16_t slot) {
     block b = sprites[slot];
     rx = wgetblockwidth(b);
     ry = wgetblockheight(b);
     fullclip();
-    wsetcolor(0);
-    wbar(236, 2, 299, 65);
-    wputblock(236, 2, b, 0);
+    doc_load(b);
+    doc_show(DOC_VIEW);
 }
 
-// Replaces the slot's block by the view rectangle (x1, y1)-(x2, y2), given
-// in edit-area pixels.  The old block stays when no memory is left.
+// Replaces the slot's block by the area's rectangle (x1, y1)-(x2, y2).  The
+// old block stays when no memory is left.
 static void replaceslot(int16_t slot, int x1, int y1, int x2, int y2) {
-    block nb = wnewblock(int16_t(236 + x1), int16_t(2 + y1), int16_t(236 + x2), int16_t(2 + y2));
+    block nb = wallocblock(int16_t(x2 - x1 + 1), int16_t(y2 - y1 + 1));
     if (!nb) return;
+    wcopyscreen(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), doc_area(), 0, 0, nb);
     wfreeblock(sprites[slot]);
     sprites[slot] = nb;
 }
@@ -106,13 +96,13 @@ static void emptyregion() {
 
 static bool rowempty(int y, int w) {
     for (int x = 0; x < w; x++)
-        if (sprat(x, y)) return false;
+        if (doc_at(x, y)) return false;
     return true;
 }
 
 static bool colempty(int x, int h) {
     for (int y = 0; y < h; y++)
-        if (sprat(x, y)) return false;
+        if (doc_at(x, y)) return false;
     return true;
 }
 
@@ -120,7 +110,6 @@ void trimspr(int16_t slot) {
     if (!usable(slot)) return;
     moff();
     loadslot(slot);
-    getfromscreen();
     const int w0 = rx, h0 = ry;
     int h = h0;
     while (h > 0 && rowempty(h - 1, w0)) h--;
@@ -148,31 +137,28 @@ void shrinkspr(int16_t slot) {
     int t = -1, l = -1;
     for (int y = 0; y < h && t < 0; y++)
         for (int x = 0; x < w; x++)
-            if (wgetpixel(int16_t(236 + x), int16_t(2 + y))) {
+            if (doc_at(x, y)) {
                 t = y;
                 break;
             }
     if (t < 0) {
         trimdelete(slot);
         emptyregion();
-        memset(spr, 0, sizeof spr);
-        wsetcolor(0);
-        wbar(236, 2, 299, 65);
+        doc_load(nullptr);
+        doc_show(DOC_VIEW);
         writesize();
         mon();
         return;
     }
     for (int x = 0; x < w && l < 0; x++)
         for (int y = 0; y < h; y++)
-            if (wgetpixel(int16_t(236 + x), int16_t(2 + y))) {
+            if (doc_at(x, y)) {
                 l = x;
                 break;
             }
     replaceslot(slot, l, t, w - 1, h - 1);
-    wsetcolor(0);
-    wbar(236, 2, 299, 65);
-    wputblock(236, 2, sprites[slot], 0);
-    getfromscreen();
+    doc_load(sprites[slot]);
+    doc_show(DOC_VIEW);
     sx = sy = 1;
     rx = wgetblockwidth(sprites[slot]);
     ry = wgetblockheight(sprites[slot]);

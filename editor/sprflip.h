@@ -4,12 +4,11 @@
 #include <cstdint>
 
 // Mirror left to right, top to bottom, and a quarter turn anticlockwise of
-// the whole 64x64 edit area.  They read spr and draw the result into the
-// actual-size view and the grid; the caller copies the view into spr.
+// the whole 64x64 edit area, shown in the actual-size view and the grid.
 void hflip();
 void vflip();
 void rotate();
-// Sets spr and the view to colour 0 and redraws the grid.
+// Clears the edit area to colour 0 and shows it.
 void erasedata();
 // Cuts away the empty rows at the bottom and the empty columns at the
 // right of the slot's sprite, loads the result into the edit area and sets

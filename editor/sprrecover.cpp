@@ -14,6 +14,7 @@
 #include "editor/sprani.h"
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
+#include "editor/sprdoc.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -82,7 +83,7 @@ static uint64_t session_hash() {
     mix_set(f);
     const int16_t place[5] = {snum, sx, sy, rx, ry};
     f.mix(place, sizeof place);
-    f.mix(spr, sizeof spr);
+    f.mix(wblockpixels(doc_area()), DOC_SIDE * DOC_SIDE);
     f.mix(ans, sizeof ans);
     f.mix(ad, sizeof ad);
     return f.h;
@@ -272,7 +273,7 @@ static std::string session_text() {
     for (int i = 0; i < ANI_SLOTS; i++) fprintf(f, "ani %d %d %d\n", i, ans[i], ad[i]);
     fputs("area\n", f);
     for (int y = 0; y < 64; y++) {
-        for (int x = 0; x < 64; x++) fprintf(f, "%02x", spr[x * 64 + y]);
+        for (int x = 0; x < 64; x++) fprintf(f, "%02x", doc_at(x, y));
         fputc('\n', f);
     }
     fclose(f);
@@ -449,11 +450,8 @@ static void restore_session(const session& r) {
     erasecross();
     fullclip();
     for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++) {
-            wsetcolor(r.area[x * 64 + y]);
-            wputpixel(int16_t(236 + x), int16_t(2 + y));
-        }
-    getfromscreen();
+        for (int y = 0; y < 64; y++) doc_set(x, y, r.area[x * 64 + y]);
+    doc_show(DOC_VIEW);
     sx = int16_t(r.region[0]);
     sy = int16_t(r.region[1]);
     rx = int16_t(r.region[2]);

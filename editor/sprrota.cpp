@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "editor/sprcommon.h"
+#include "editor/sprdoc.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
@@ -68,33 +69,29 @@ static void release(block* b) {
     *b = nullptr;
 }
 
-// Cuts the bounding box of the sprite's non-zero pixels out of the view and
-// centres it in a 64x64 block.  False when the sprite is empty or only one
+// Cuts the bounding box of the sprite's non-zero pixels out of the edit area
+// and centres it in a 64x64 block.  False when the sprite is empty or only one
 // pixel wide or high.
 static bool preparesprite() {
     int right = 0, bottom = 0, left = 63, top = 63;
     for (int x = 63; x >= 0 && right == 0; x--)
         for (int y = 0; y < 64; y++)
-            if (spr[x * 64 + y]) { right = x; break; }
+            if (doc_at(x, y)) { right = x; break; }
     for (int y = 63; y >= 0 && bottom == 0; y--)
         for (int x = 0; x < 64; x++)
-            if (spr[x * 64 + y]) { bottom = y; break; }
+            if (doc_at(x, y)) { bottom = y; break; }
     for (int x = 0; x < 64 && left == 63; x++)
         for (int y = 0; y < 64; y++)
-            if (spr[x * 64 + y]) { left = x; break; }
+            if (doc_at(x, y)) { left = x; break; }
     for (int y = 0; y < 64 && top == 63; y++)
         for (int x = 0; x < 64; x++)
-            if (spr[x * 64 + y]) { top = y; break; }
+            if (doc_at(x, y)) { top = y; break; }
     if (right <= left || bottom <= top) return false;
-    block cut = wnewblock(int16_t(236 + left), int16_t(2 + top), int16_t(236 + right), int16_t(2 + bottom));
-    if (!cut) return false;
-    wsetcolor(0);
-    wbar(236, 2, 299, 65);
-    wputblock(int16_t(267 - (right - left) / 2), int16_t(33 - (bottom - top) / 2), cut, 0);
-    wfreeblock(cut);
-    sprite64 = wnewblock(236, 2, 299, 65);
-    wcopyscreen(236, 2, 299, 65, background, 236, 2, nullptr);
-    return sprite64 != nullptr;
+    sprite64 = wallocblock(DOC_SIDE, DOC_SIDE);
+    if (!sprite64) return false;
+    wcopyscreen(int16_t(left), int16_t(top), int16_t(right), int16_t(bottom), doc_area(),
+                int16_t(DOC_SIDE / 2 - 1 - (right - left) / 2), int16_t(DOC_SIDE / 2 - 1 - (bottom - top) / 2), sprite64);
+    return true;
 }
 
 static void menutext() {
@@ -311,7 +308,6 @@ void rotatefreehand() {
     moff();
     fullclip();
     savescreen();
-    erasecross();
     if (!preparesprite()) {
         restorescreen();
         freepointer();

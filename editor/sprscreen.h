@@ -1,7 +1,8 @@
-// The editor's state and its one screen: sprite slots, the 64x64 edit area
-// shown magnified and at actual size, the previews, the view frame and undo.
+// The editor's state and its one screen: sprite slots, the previews, the
+// tool grid, the slider and undo (the edit area is in sprdoc.h).
 #pragma once
 #include <cstdint>
+#include "editor/sprdoc.h"
 #include "toolkit/zep5.h"
 
 constexpr int16_t SPR_SLOTS = 2001;     // slots 0-2000
@@ -13,11 +14,7 @@ extern int16_t snum;              // current slot
 extern int16_t slide;             // x of the slider knob: snum / 20 + 200
 extern int16_t oldslide;          // the knob's previous x while it moves
 
-extern uint8_t spr[64 * 64];      // mirror of the actual-size view, column by column
-extern int16_t sx, sy, rx, ry;    // displayed region, 1-based, inclusive
 extern int16_t corner;            // 1 top-left, 2 bottom-right: the corner a view drag moves
-extern int32_t mag;               // cell size of the magnified grid
-extern int16_t max, may;          // width and height of the magnified grid in pixels
 
 extern uint8_t col, col2, drawc;  // left, right and current drawing colour
 extern int16_t excol[8];          // extra colour boxes, entries 0-6 used
@@ -32,22 +29,12 @@ extern char outint[8];            // text buffer of the number fields
 // Sets every value above to what it is before start-up changes it.
 void spr_reset_state();
 
-// Recomputes mag, max, may and redraws the magnified grid from spr.
-void drawsprite();
-// Draws the view frame around the displayed region.
-void drawcross();
-// Restores the view pixels under the frame from spr (cursor left alone).
-void erasecross();
 // Redraws the three preview slots and the slot number.
 void newsprite();
-// Moves the whole edit area one pixel with wrap-around: 1 up, 2 down, 3 left, 4 right.
-void scrolls(int16_t direction);
 // Loads the interface images (slots 0-79 of "sprite2.bin") and its palette.
 void getbuttons();
 // Draws the tool grid, the mouse-colour area and the palette-editing button.
 void makebuttons();
-// Copies the 64x64 view into spr.
-void getfromscreen();
 // Takes and restores the one-level undo snapshot of the edit area.
 void getundo();
 void putundo();

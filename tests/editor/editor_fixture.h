@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "editor/sprdoc.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "tests/support/shots.h"
@@ -35,26 +37,33 @@ protected:
         zep_test_headless_stop();
     }
     static uint8_t pixel(int x, int y) { return zep_screen[y * 320 + x]; }
-    // Puts an image into the view and spr, as a tool would leave them.
+    // The edit area column by column.
+    static std::vector<uint8_t> area() {
+        std::vector<uint8_t> v(64 * 64);
+        for (int x = 0; x < 64; x++)
+            for (int y = 0; y < 64; y++) v[size_t(x * 64 + y)] = doc_at(x, y);
+        return v;
+    }
+    // Puts an image into the edit area and the view, as a tool would leave them.
     static void paintview(uint8_t (*f)(int x, int y)) {
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++) {
-                spr[x * 64 + y] = f(x, y);
+                doc_set(x, y, f(x, y));
                 wsetcolor(f(x, y));
                 wputpixel(int16_t(236 + x), int16_t(2 + y));
             }
     }
-    // Every grid cell shows its spr pixel and the view shows spr exactly.
+    // Every grid cell shows its edit-area pixel and the view shows the area exactly.
     static ::testing::AssertionResult screenmatchesspr() {
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++)
-                if (pixel(236 + x, 2 + y) != spr[x * 64 + y])
+                if (pixel(236 + x, 2 + y) != doc_at(x, y))
                     return ::testing::AssertionFailure() << "view pixel " << x << "," << y;
         for (int y = sy - 1; y < ry; y++)
             for (int x = sx - 1; x < rx; x++) {
                 int cx = 2 + (x - sx + 1) * mag, cy = 2 + (y - sy + 1) * mag;
                 for (int d = 0; d < mag; d++)
-                    if (pixel(cx + d, cy + d) != spr[x * 64 + y])
+                    if (pixel(cx + d, cy + d) != doc_at(x, y))
                         return ::testing::AssertionFailure() << "grid cell " << x << "," << y;
             }
         return ::testing::AssertionSuccess();

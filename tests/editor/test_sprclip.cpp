@@ -86,7 +86,7 @@ TEST_F(Clip, GrabIntoTheEditAreaTakesTheRectangleUpToSixtyFourSquare) {
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++) {
                 const uint8_t want = x < c.gw && y < c.gh ? page(c.gx + x, c.gy + y) : 0;
-                ASSERT_EQ(spr[x * 64 + y], want) << c.x1 << "," << c.y1 << ": " << x << "," << y;
+                ASSERT_EQ(doc_at(x, y), want) << c.x1 << "," << c.y1 << ": " << x << "," << y;
             }
         erasecross();
         EXPECT_TRUE(screenmatchesspr());
@@ -111,7 +111,7 @@ TEST_F(Clip, GrabIntoASlotTakesAnySizeAndCancelsCleanly) {
     // The right button at the first corner, or the middle one at the second:
     // nothing changes.
     newsprite();
-    const std::vector<uint8_t> screen = frame(), before(spr, spr + 4096);
+    const std::vector<uint8_t> screen = frame(), before(area());
     const std::string cancels[] = {click(20, 20, "right"),
                                    click(20, 20) + "move 40 40\nframes 2\n" + click(40, 40, "middle")};
     for (const std::string& s : cancels)
@@ -119,7 +119,7 @@ TEST_F(Clip, GrabIntoASlotTakesAnySizeAndCancelsCleanly) {
             block kept = sprites[3];
             command(t, 1, s);
             EXPECT_EQ(sprites[3], kept);
-            EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+            EXPECT_EQ(area(), before);
             EXPECT_EQ(frame(), screen) << "tool " << t;
         }
 }
@@ -194,7 +194,7 @@ TEST_F(Clip, PutBackStretchAndClear) {
 TEST_F(Clip, PasteIsRefusedBeforeACutAndAtLargerCells) {
     paintview(dots);
     drawsprite();
-    const std::vector<uint8_t> before(spr, spr + 4096);
+    const std::vector<uint8_t> before(area());
     auto beeped = [](size_t from) {
         const std::vector<int>& t = headless_log().tones;
         return std::count(t.begin() + long(from), t.end(), 700);
@@ -202,7 +202,7 @@ TEST_F(Clip, PasteIsRefusedBeforeACutAndAtLargerCells) {
     const size_t tones = headless_log().tones.size();
     gesture(15, "move " + at(10, 10) + "\npress left\nframes 1\nrelease left\nframes 1\n");
     EXPECT_EQ(beeped(tones), 1);
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
 
     // Cut at mag 2, then the region shrinks to 32x32 (mag 4): refused.
     gesture(14, "move " + at(4, 4) + "\npress left\nframes 1\nmove " + at(6, 5) + "\nframes 1\nrelease left\n");
@@ -212,7 +212,7 @@ TEST_F(Clip, PasteIsRefusedBeforeACutAndAtLargerCells) {
     const size_t t2 = headless_log().tones.size();
     gesture(15, "move " + at(10, 10) + "\npress left\nframes 1\nrelease left\nframes 1\n");
     EXPECT_EQ(beeped(t2), 1);
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
 }
 
 TEST_F(Clip, PasteHoldsTheBlockByItsBottomRightCellAndKeepsColourZeroClear) {
@@ -250,7 +250,7 @@ TEST_F(Clip, PasteHoldsTheBlockByItsBottomRightCellAndKeepsColourZeroClear) {
                 const bool onregion = gx >= 0 && gy >= 0 && x < rx && y < ry;
                 uint8_t want = 77;
                 if (onregion && i >= 0 && i < 3 && j >= 0 && j < 2 && dots(3 + i, 6 + j)) want = dots(3 + i, 6 + j);
-                ASSERT_EQ(spr[x * 64 + y], want) << c.cx << "," << c.cy << ": " << x << "," << y;
+                ASSERT_EQ(doc_at(x, y), want) << c.cx << "," << c.cy << ": " << x << "," << y;
             }
         erasecross();
         EXPECT_TRUE(screenmatchesspr());
@@ -263,9 +263,9 @@ TEST_F(Clip, PasteHoldsTheBlockByItsBottomRightCellAndKeepsColourZeroClear) {
     EXPECT_EQ(blw, 0);
     EXPECT_EQ(blh, 0);
     ASSERT_EQ(dots(1, 0), 0);
-    const std::vector<uint8_t> before(spr, spr + 4096);
+    const std::vector<uint8_t> before(area());
     gesture(15, "move " + at(20, 20) + "\npress left\nframes 1\nrelease left\nframes 1\n");
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(Colour, ChoosingInTheGridAndOnTheScreen) {
     };
     for (const choice& c : cases) {
         SetUp();
-        spr[5 * 64 + 6] = 99;
-        paintview([](int x, int y) { return spr[x * 64 + y]; });
+        doc_set(5, 6, 99);
+        paintview([](int x, int y) { return doc_at(x, y); });
         input(c.script);
         EXPECT_EQ(choosecolor(c.x, 80), c.result) << c.script;
         EXPECT_EQ(in_color_box, 0);
@@ -141,8 +141,8 @@ TEST_F(Colour, ChoosingInTheGridAndOnTheScreen) {
 TEST_F(Colour, ThePickToolTakesTheCellUnderThePointer) {
     sx = 5, sy = 5, rx = 20, ry = 20;  // 16x16 region, cells of 8
     drawsprite();
-    spr[(4 + 3) * 64 + (4 + 2)] = 0;
-    spr[(4 + 1) * 64 + (4 + 1)] = 123;
+    doc_set((4 + 3), (4 + 2), 0);
+    doc_set((4 + 1), (4 + 1), 123);
     col = 9, col2 = 9;
     pbut = 1;
     which(3 * 8, 2 * 8);
@@ -281,13 +281,13 @@ TEST_F(Colour, RemappingTheSpritesUsesTheNewPalette) {
     sprites[2][4] = 20, sprites[2][5] = 49;
     sprites[1500] = wallocblock(1, 1);
     sprites[1500][4] = 84;  // red 20
-    spr[0] = 20;
+    doc_set(0, 0, 20);
     input("type new.pal\nkey enter\n");
     remap_sprites();
     EXPECT_EQ(sprites[2][4], 9);
     EXPECT_EQ(sprites[2][5], 200);
     EXPECT_EQ(sprites[1500][4], 9);
-    EXPECT_EQ(spr[0], 20) << "the edit area keeps its pixel values";
+    EXPECT_EQ(doc_at(0, 0), 20) << "the edit area keeps its pixel values";
     for (int i = 0; i < 2001; i++)
         if (i != 2 && i != 1500) {
             ASSERT_EQ(sprites[i], nullptr);

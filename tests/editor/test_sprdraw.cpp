@@ -18,16 +18,16 @@ using namespace drawref;
 
 class Raster : public EditorTest {
 protected:
-    // The cells a plotting call stores into spr, on a clear 64x64 region.
+    // The cells a plotting call stores into the edit area, on a clear 64x64 region.
     template <typename F>
     static cellset plotted(F f) {
-        memset(spr, 0, sizeof spr);
+        doc_load(nullptr);
         drawc = 9;
         f();
         cellset s;
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++)
-                if (spr[x * 64 + y]) s.insert({x, y});
+                if (doc_at(x, y)) s.insert({x, y});
         return s;
     }
     static cellset onregion(const cellset& s) {
@@ -91,9 +91,9 @@ TEST_F(Raster, DegenerateEllipsesAndLines) {
 
 TEST_F(Raster, PlotModesDrawTheCellTheViewAndSpr) {
     sx = 11, sy = 21, rx = 26, ry = 36;  // 16x16 region: cells of 8 pixels
-    memset(spr, 0, sizeof spr);
-    spr[(10 + 3) * 64 + (20 + 2)] = 44;
-    paintview([](int x, int y) { return spr[x * 64 + y]; });
+    doc_load(nullptr);
+    doc_set((10 + 3), (20 + 2), 44);
+    paintview([](int x, int y) { return doc_at(x, y); });
     drawsprite();
     ASSERT_EQ(mag, 8);
     drawc = 7;
@@ -106,19 +106,19 @@ TEST_F(Raster, PlotModesDrawTheCellTheViewAndSpr) {
     plotbig(3, 2, PLOT_PREVIEW);
     EXPECT_EQ(cellpixels(3, 2), std::set<uint8_t>{7});
     EXPECT_EQ(pixel(236 + 13, 2 + 22), 7);
-    EXPECT_EQ(spr[13 * 64 + 22], 44);
+    EXPECT_EQ(doc_at(13, 22), 44);
     plotbig(3, 2, PLOT_RESTORE);
     EXPECT_EQ(cellpixels(3, 2), std::set<uint8_t>{44});
     EXPECT_EQ(pixel(236 + 13, 2 + 22), 44);
     plotbig(0, 0, PLOT_DRAW);
-    EXPECT_EQ(spr[10 * 64 + 20], 7);
+    EXPECT_EQ(doc_at(10, 20), 7);
     EXPECT_TRUE(screenmatchesspr());
     // Cells beyond the displayed region change nothing.
-    std::vector<uint8_t> before(zep_screen, zep_screen + 64000), sprbefore(spr, spr + 4096);
+    std::vector<uint8_t> before(zep_screen, zep_screen + 64000), sprbefore(area());
     for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {16, 0}, {0, 16}})
         plotbig(int16_t(x), int16_t(y), PLOT_DRAW);
     EXPECT_EQ(std::vector<uint8_t>(zep_screen, zep_screen + 64000), before);
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), sprbefore);
+    EXPECT_EQ(area(), sprbefore);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ protected:
         cellset s;
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++)
-                if (spr[x * 64 + y] == colour) s.insert({x, y});
+                if (doc_at(x, y) == colour) s.insert({x, y});
         return s;
     }
 };
@@ -190,9 +190,9 @@ TEST_F(Tools, APolygonEndsByItselfAtAHundredVertices) {
 TEST_F(Tools, FillStaysInsideTheDisplayedRegion) {
     // A ring in colour 2 on a 10x10 region; the whole area is colour 0.
     sx = 11, sy = 11, rx = 20, ry = 20;
-    memset(spr, 0, sizeof spr);
-    for (int i = 12; i <= 17; i++) spr[i * 64 + 12] = spr[i * 64 + 17] = spr[12 * 64 + i] = spr[17 * 64 + i] = 2;
-    paintview([](int x, int y) { return spr[x * 64 + y]; });
+    doc_load(nullptr);
+    for (int i = 12; i <= 17; i++) { doc_set(i, 12, 2); doc_set(i, 17, 2); doc_set(12, i, 2); doc_set(17, i, 2); }
+    paintview([](int x, int y) { return doc_at(x, y); });
     drawsprite();
     col = 7;
     gesture(11, "move " + at(0, 0) + "\npress left\nframes 1\nrelease left\nframes 1\n");
@@ -202,46 +202,46 @@ TEST_F(Tools, FillStaysInsideTheDisplayedRegion) {
             const bool ring = x >= 12 && x <= 17 && y >= 12 && y <= 17;
             const bool edge = ring && (x == 12 || x == 17 || y == 12 || y == 17);
             const uint8_t want = edge ? 2 : region && !ring ? 7 : 0;
-            ASSERT_EQ(spr[x * 64 + y], want) << x << "," << y;
+            ASSERT_EQ(doc_at(x, y), want) << x << "," << y;
         }
     erasecross();
     EXPECT_TRUE(screenmatchesspr());
     // Filling with the colour the pixel already has changes nothing.
-    std::vector<uint8_t> before(spr, spr + 4096);
+    std::vector<uint8_t> before(area());
     gesture(11, "move " + at(1, 1) + "\npress left\nframes 1\nrelease left\nframes 1\n");
     gesture(11, "move " + at(3, 3) + "\npress right\nframes 1\nrelease right\nframes 1\n");  // col2 0 on 0
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
 }
 
 TEST_F(Tools, ColourReplaceTurnsTheRightColourIntoTheLeftInsideTheRectangle) {
     auto paint = [] {
-        memset(spr, 0, sizeof spr);
+        doc_load(nullptr);
         for (int x = 0; x < 64; x += 3)
-            for (int y = 0; y < 64; y += 2) spr[x * 64 + y] = uint8_t(x % 2 ? 3 : 9);
-        paintview([](int x, int y) { return spr[x * 64 + y]; });
+            for (int y = 0; y < 64; y += 2) doc_set(x, y, uint8_t(x % 2 ? 3 : 9));
+        paintview([](int x, int y) { return doc_at(x, y); });
         drawsprite();
     };
     for (const char* button : {"left", "right"}) {
         start();
         paint();
-        std::vector<uint8_t> before(spr, spr + 4096);
+        std::vector<uint8_t> before(area());
         col = 5, col2 = 3;
         gesture(12, drag(30, 25, 6, 4, button));  // dragged up and to the left
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++) {
                 const bool in = x >= 6 && x <= 30 && y >= 4 && y <= 25;
                 const uint8_t was = before[size_t(x * 64 + y)];
-                ASSERT_EQ(spr[x * 64 + y], in && was == 3 ? 5 : was) << button << " " << x << "," << y;
+                ASSERT_EQ(doc_at(x, y), in && was == 3 ? 5 : was) << button << " " << x << "," << y;
             }
         erasecross();
         EXPECT_TRUE(screenmatchesspr());
     }
     start();
     paint();
-    std::vector<uint8_t> before(spr, spr + 4096);
+    std::vector<uint8_t> before(area());
     col = col2 = 3;
     gesture(12, drag(0, 0, 63, 63));
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
 }
 
 // The spray keeps its rate now that a main-loop pass waits one frame: each
@@ -265,7 +265,7 @@ TEST_F(Tools, SprayDotsLandInTheSquareAroundTheCell) {
         int cx, cy, lo, hi;
     } const cases[] = {{2, 20, 20, -1, 0}, {6, 20, 20, -3, 2}, {7, 30, 30, -3, 3}};
     for (const spraycase& c : cases) {
-        memset(spr, 0, sizeof spr);
+        doc_load(nullptr);
         spraysize = c.size;
         drawc = 1;
         cellset seen;
@@ -279,7 +279,7 @@ TEST_F(Tools, SprayDotsLandInTheSquareAroundTheCell) {
         EXPECT_EQ(seen.size(), size_t((c.hi - c.lo + 1) * (c.hi - c.lo + 1))) << "size " << c.size;
     }
     // At the top-left corner the dots pile up on row 0 and column 0.
-    memset(spr, 0, sizeof spr);
+    doc_load(nullptr);
     spraysize = 6;
     for (int i = 0; i < 200; i++) {
         spraydot(0, 0);

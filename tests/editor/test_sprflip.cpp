@@ -16,7 +16,6 @@ static void apply(void (*fn)()) {
     moff();
     erasecross();
     fn();
-    getfromscreen();
     mon();
 }
 
@@ -41,7 +40,7 @@ TEST_F(Flip, EachTransformMovesEveryPixelOfTheWholeArea) {
         apply(m.fn);
         for (int x = 0; x < 64; x++)
             for (int y = 0; y < 64; y++)
-                ASSERT_EQ(spr[x * 64 + y], pattern(m.fromx(x, y), m.fromy(x, y))) << m.name << " at " << x << "," << y;
+                ASSERT_EQ(doc_at(x, y), pattern(m.fromx(x, y), m.fromy(x, y))) << m.name << " at " << x << "," << y;
         EXPECT_TRUE(screenmatchesspr()) << m.name;
         EXPECT_EQ(sx, 5);
         EXPECT_EQ(rx, 40);
@@ -54,14 +53,14 @@ TEST_F(Flip, TwoMirrorsOrFourQuarterTurnsRestoreTheArea) {
     for (auto& c : cases) {
         paintview(pattern);
         drawsprite();
-        std::vector<uint8_t> before(spr, spr + 4096);
+        std::vector<uint8_t> before(area());
         for (int i = 0; i < c.times; i++) {
             apply(c.fn);
             if (i + 1 < c.times) {
-                EXPECT_NE(std::vector<uint8_t>(spr, spr + 4096), before);
+                EXPECT_NE(area(), before);
             }
         }
-        EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+        EXPECT_EQ(area(), before);
         EXPECT_TRUE(screenmatchesspr());
     }
 }
@@ -74,7 +73,7 @@ TEST_F(Flip, ASmallSpriteEndsUpAtTheOppositeSide) {
     drawsprite();
     apply(hflip);
     for (int x = 0; x < 64; x++)
-        for (int y = 0; y < 64; y++) ASSERT_EQ(spr[x * 64 + y], x >= 48 && y < 16 ? 9 : 0) << x << "," << y;
+        for (int y = 0; y < 64; y++) ASSERT_EQ(doc_at(x, y), x >= 48 && y < 16 ? 9 : 0) << x << "," << y;
     for (int y = 2; y < 2 + 128; y++)
         for (int x = 2; x < 2 + 128; x++) ASSERT_EQ(pixel(x, y), 0) << "grid " << x << "," << y;
 
@@ -86,7 +85,7 @@ TEST_F(Flip, ASmallSpriteEndsUpAtTheOppositeSide) {
         for (int y = 0; y < 64; y++) {
             uint8_t want = x < 10 && y >= 44 ? 4 : 0;
             if (x == 0 && y == 44) want = 3;
-            ASSERT_EQ(spr[x * 64 + y], want) << x << "," << y;
+            ASSERT_EQ(doc_at(x, y), want) << x << "," << y;
         }
 }
 
@@ -95,7 +94,7 @@ TEST_F(Flip, ClearEmptiesTheAreaAndKeepsTheFrame) {
     paintview(pattern);
     drawsprite();
     erasedata();
-    for (int i = 0; i < 4096; i++) ASSERT_EQ(spr[i], 0);
+    for (int i = 0; i < 4096; i++) ASSERT_EQ(area()[i], 0);
     EXPECT_EQ(pixel(236 + 10, 2 + 40), 0);
     EXPECT_EQ(pixel(2 + 5, 2 + 5), 0);  // grid
     EXPECT_EQ(pixel(3 + 235, 10), 253);  // left edge of the view frame
@@ -159,9 +158,9 @@ TEST_F(Trim, TrimAndShrinkGiveTheSizesOfTheCases) {
                 for (int y = 0; y < 64; y++) {
                     bool dot = false;
                     for (auto& d : c.dots) dot |= d.first == x + ox && d.second == y + oy;
-                    ASSERT_EQ(spr[x * 64 + y], dot && x < w && y < h ? 5 : 0) << what << " " << c.name;
+                    ASSERT_EQ(doc_at(x, y), dot && x < w && y < h ? 5 : 0) << what << " " << c.name;
                 }
-            EXPECT_EQ(pixel(236, 2), spr[0]);
+            EXPECT_EQ(pixel(236, 2), doc_at(0, 0));
             wfreeblock(sprites[7]);
             sprites[7] = nullptr;
         }
@@ -187,7 +186,7 @@ TEST_F(Trim, MissingAndOversizedSpritesAreLeftAlone) {
     trimspr(1);
     shrinkspr(1);
     EXPECT_EQ(wgetblockwidth(sprites[1]), 70);
-    EXPECT_EQ(spr[5 * 64 + 5], pattern(5, 5));
+    EXPECT_EQ(doc_at(5, 5), pattern(5, 5));
     EXPECT_EQ(rx, 64);
 }
 
@@ -204,7 +203,7 @@ TEST_F(Trim, AnEmptySpriteIsOfferedForDeletion) {
             EXPECT_EQ(sprites[3] == nullptr, answer == 1) << "shrink " << shrink;
             EXPECT_EQ(rx, 16);
             EXPECT_EQ(ry, 16);
-            for (int i = 0; i < 4096; i++) ASSERT_EQ(spr[i], 0);
+            for (int i = 0; i < 4096; i++) ASSERT_EQ(area()[i], 0);
             if (sprites[3]) wfreeblock(sprites[3]);
             sprites[3] = nullptr;
         }

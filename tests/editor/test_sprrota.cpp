@@ -116,7 +116,7 @@ TEST_F(Rotate, MultipleFramesFromFiveToEightAreFourQuarterTurnsOfOneSize) {
     EXPECT_EQ(startrot, 5);
     EXPECT_EQ(endrot, 8);
     // The edit area and its region are left as they were.
-    EXPECT_EQ(spr[10 * 64 + 20], 5);
+    EXPECT_EQ(doc_at(10, 20), 5);
     EXPECT_EQ(rx, 64);
 }
 
@@ -145,7 +145,7 @@ TEST_F(Rotate, OneFrameEqualToTheEndIsTheSpriteItself) {
     ASSERT_EQ(wgetblockwidth(sprites[3]), 20);
     ASSERT_EQ(wgetblockheight(sprites[3]), 6);
     for (int y = 0; y < 6; y++)
-        for (int x = 0; x < 20; x++) EXPECT_EQ(sprites[3][4 + y * 20 + x], spr[(10 + x) * 64 + 20 + y]) << x << "," << y;
+        for (int x = 0; x < 20; x++) EXPECT_EQ(sprites[3][4 + y * 20 + x], doc_at((10 + x), 20 + y)) << x << "," << y;
 }
 
 TEST_F(Rotate, ReversedRunTurnsTheOtherWay) {
@@ -216,7 +216,7 @@ TEST_F(Rotate, AnEmptyOrOneColumnSpriteReturnsAtOnce) {
     for (int w = 0; w < 2; w++) {
         paintview([](int, int) -> uint8_t { return 0; });
         if (w) {
-            for (int y = 5; y < 30; y++) spr[7 * 64 + y] = 3;
+            for (int y = 5; y < 30; y++) doc_set(7, y, 3);
         }
         std::vector<uint8_t> before(zep_screen, zep_screen + 64000);
         rotatefreehand();

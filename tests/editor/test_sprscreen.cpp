@@ -42,12 +42,12 @@ TEST_F(Screen, ScrollingMovesTheWholeAreaWithWrapAround) {
             sx = g.sx, sy = g.sy, rx = g.rx, ry = g.ry;
             paintview(pattern);
             drawsprite();
-            std::vector<uint8_t> before(spr, spr + 4096);
+            std::vector<uint8_t> before(area());
             scrolls(dir);
             int dx = dir == 3 ? 1 : dir == 4 ? -1 : 0, dy = dir == 1 ? 1 : dir == 2 ? -1 : 0;
             for (int x = 0; x < 64; x++)
                 for (int y = 0; y < 64; y++)
-                    ASSERT_EQ(spr[x * 64 + y], before[((x + dx + 64) % 64) * 64 + (y + dy + 64) % 64])
+                    ASSERT_EQ(doc_at(x, y), before[((x + dx + 64) % 64) * 64 + (y + dy + 64) % 64])
                         << "direction " << dir << " at " << x << "," << y;
             EXPECT_TRUE(screenmatchesspr()) << "direction " << dir << " region " << g.rx - g.sx + 1;
         }
@@ -57,11 +57,11 @@ TEST_F(Screen, ScrollingMovesTheWholeAreaWithWrapAround) {
 TEST_F(Screen, SixtyFourScrollsReturnTheImage) {
     paintview(pattern);
     drawsprite();
-    std::vector<uint8_t> before(spr, spr + 4096);
+    std::vector<uint8_t> before(area());
     for (int i = 0; i < 64; i++) scrolls(1);
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
     scrolls(7);  // no such direction
-    EXPECT_EQ(std::vector<uint8_t>(spr, spr + 4096), before);
+    EXPECT_EQ(area(), before);
 }
 
 TEST_F(Screen, TheViewFrameNeverReachesSprOrTheUndoSnapshot) {
@@ -90,7 +90,7 @@ TEST_F(Screen, UndoRestoresTheSnapshotAndCanBeRepeated) {
     putundo();
     for (int i = 0; i < 2; i++) {
         for (int x = 0; x < 64; x++)
-            for (int y = 0; y < 64; y++) ASSERT_EQ(spr[x * 64 + y], pattern(x, y));
+            for (int y = 0; y < 64; y++) ASSERT_EQ(doc_at(x, y), pattern(x, y));
         erasecross();
         EXPECT_TRUE(screenmatchesspr());
         drawcross();
