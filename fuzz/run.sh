@@ -11,7 +11,7 @@ work=${ZEP_FUZZ_WORK:-$build/fuzz-work}
 
 CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DZEP_FUZZ=ON -DZEP_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets="sprite blk pak pcx cel bmp iff font library png json palette ani"
+targets="sprite blk pak pcx cel bmp iff font library png json palette ani ase gifin"
 ninja -C "$build" fuzz_makeseeds $(for t in $targets; do echo "fuzz_$t"; done) >/dev/null
 
 mkdir -p "$work"

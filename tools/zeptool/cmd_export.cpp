@@ -14,6 +14,7 @@
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztani.h"
 #include "tools/zeptool/ztatlas.h"
+#include "tools/zeptool/ztexport.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpng.h"
 
@@ -109,15 +110,8 @@ int export_files(const zt_set& set, const std::vector<int>& slots, const std::st
     return 0;
 }
 
-// One frame of an animation: the list it came from and the slot it shows.
-struct ani_frame {
-    int slot;
-    int64_t duration;
-};
-struct ani_list {
-    std::string name;
-    std::vector<ani_frame> frames;
-};
+typedef zt_list_frame ani_frame;
+typedef zt_list ani_list;
 
 std::string stem(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -338,8 +332,12 @@ int zt_export(const zt_args& args) {
     if (o.has("slots") && !slot_range(o.value("slots"), first, last))
         return zt_usage("--slots takes A-B or A, slots 0-2000");
     const bool sheet = o.has("sheet");
+    const std::string out_ext = zt_extension(o.pos[1]);
+    const bool ase = !sheet && (out_ext == "aseprite" || out_ext == "ase");
     for (const char* opt : {"columns", "padding", "margin", "cell", "data-format", "ani", "unit", "tsx", "keep-slots"})
-        if (!sheet && o.has(opt)) return zt_usage("--%s goes with --sheet", opt);
+        if (!sheet && o.has(opt) && !(ase && (!strcmp(opt, "ani") || !strcmp(opt, "unit"))))
+            return zt_usage("--%s goes with --sheet%s", opt, !strcmp(opt, "ani") || !strcmp(opt, "unit") ? " or an .aseprite file" : "");
+    if (ase && o.has("name-format")) return zt_usage("--name-format goes with one file per slot, not an .aseprite file");
     if (sheet && o.has("name-format")) return zt_usage("--name-format goes with one file per slot, not --sheet");
     if (o.has("unit") && !o.has("ani")) return zt_usage("--unit goes with --ani");
     sheet_options so;
@@ -398,5 +396,6 @@ int zt_export(const zt_args& args) {
         return zt_fail("%s: no sprites in slots %d-%d", o.pos[0].c_str(), first, last);
     }
     if (sheet) return export_sheet(set, slots, o.has("ani") ? &lists : nullptr, o.pos[1], so);
+    if (ase) return zt_export_ase(set, slots, o.has("ani") ? &lists : nullptr, o.pos[1]);
     return export_files(set, slots, o.pos[1], o.has("name-format") ? o.value("name-format") : "%04d.png");
 }

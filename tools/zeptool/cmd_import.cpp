@@ -7,40 +7,26 @@
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpalette.h"
+#include "tools/zeptool/ztase.h"
 #include "tools/zeptool/ztatlas.h"
+#include "tools/zeptool/ztgif.h"
 #include "tools/zeptool/ztcolour.h"
+#include "tools/zeptool/ztimport.h"
 #include "tools/zeptool/ztpng.h"
-
-namespace {
-
-struct import_state {
-    zt_set set;
-    bool have_palette = false;
-    bool nearest = false;
-    bool used[ZT_SLOTS] = {};
-};
-
-int read_png(const std::string& path, zt_png_image& img) {
-    std::vector<uint8_t> data;
-    std::string err;
-    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
-    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
-    return 0;
-}
 
 // Takes the set's palette from the first picture unless one was given, and
 // brings a picture drawn under another palette over by nearest colour.  A
 // truecolour picture is mapped to the set's palette (the editor's when no
 // picture or --palette has given one yet); colour 0 is kept for what is
 // transparent in it.
-int adopt(import_state& st, const std::string& path, zt_png_image& img) {
+int zt_import_adopt(zt_import_state& st, const std::string& path, zt_png_image& img) {
     if (!img.indexed) {
         if (!st.have_palette) zt_default_palette(st.set.pal);
         st.have_palette = true;
         std::string err;
         if (!zt_map_truecolour(img.rgba.data(), img.rgba.size() / 4, st.set.pal, 1, st.nearest, img.pixels, err))
             return zt_fail("%s: %s", path.c_str(), err.c_str());
-        img.rgba.clear();
+        std::vector<uint8_t>().swap(img.rgba);
         img.indexed = true;
         memcpy(img.pal, st.set.pal, sizeof img.pal);
         img.entries = 256;
@@ -58,8 +44,7 @@ int adopt(import_state& st, const std::string& path, zt_png_image& img) {
     return 0;
 }
 
-// Copies a w x h rectangle of the picture into slot n.
-int place(import_state& st, const std::string& from, const zt_png_image& img, int64_t n, int32_t x, int32_t y,
+int zt_import_place(zt_import_state& st, const std::string& from, const zt_png_image& img, int64_t n, int32_t x, int32_t y,
           int32_t w, int32_t h) {
     if (n < 0 || n > SPRITE_LAST_SLOT) return zt_fail("%s: slot %lld is outside 0-2000", from.c_str(), (long long)n);
     if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
@@ -73,6 +58,16 @@ int place(import_state& st, const std::string& from, const zt_png_image& img, in
     return 0;
 }
 
+namespace {
+
+int read_png(const std::string& path, zt_png_image& img) {
+    std::vector<uint8_t> data;
+    std::string err;
+    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
+    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    return 0;
+}
+
 // The slot a file name gives: its name without the extension, all digits.
 bool slot_of_name(const std::string& path, int64_t& n) {
     size_t slash = path.find_last_of('/');
@@ -81,24 +76,24 @@ bool slot_of_name(const std::string& path, int64_t& n) {
     return zt_number(base.substr(0, dot), 0, SPRITE_LAST_SLOT, n);
 }
 
-int import_files(import_state& st, const zt_args& pngs, bool consecutive, int64_t first) {
+int import_files(zt_import_state& st, const zt_args& pngs, bool consecutive, int64_t first) {
     int64_t next = first;
     for (const std::string& path : pngs) {
         int64_t n = next++;
         if (!consecutive && !slot_of_name(path, n))
             return zt_fail("%s: the file name gives no slot number 0-2000 (use --first N)", path.c_str());
         zt_png_image img;
-        if (read_png(path, img) || adopt(st, path, img)) return 1;
-        if (place(st, path, img, n, 0, 0, img.width, img.height)) return 1;
+        if (read_png(path, img) || zt_import_adopt(st, path, img)) return 1;
+        if (zt_import_place(st, path, img, n, 0, 0, img.width, img.height)) return 1;
     }
     return 0;
 }
 
 // Copies an atlas frame into a sprite: a trimmed frame into a sprite of its
 // full size at its place in it, a rotated one turned back.
-int place_frame(import_state& st, const std::string& from, const zt_png_image& img, int64_t n,
+int place_frame(zt_import_state& st, const std::string& from, const zt_png_image& img, int64_t n,
                 const zt_atlas_frame& f) {
-    if (!f.trimmed && !f.rotated) return place(st, from, img, n, f.x, f.y, f.w, f.h);
+    if (!f.trimmed && !f.rotated) return zt_import_place(st, from, img, n, f.x, f.y, f.w, f.h);
     if (n < 0 || n > SPRITE_LAST_SLOT) return zt_fail("%s: slot %lld is outside 0-2000", from.c_str(), (long long)n);
     if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
     const int32_t sw = f.trimmed ? f.source_w : f.w, sh = f.trimmed ? f.source_h : f.h;
@@ -118,7 +113,7 @@ int place_frame(import_state& st, const std::string& from, const zt_png_image& i
     return 0;
 }
 
-int import_json_sheet(import_state& st, const std::string& sheet, const zt_png_image& img, bool consecutive,
+int import_json_sheet(zt_import_state& st, const std::string& sheet, const zt_png_image& img, bool consecutive,
                       int64_t first) {
     const std::string jpath = zt_with_extension(sheet, "json");
     std::vector<uint8_t> data;
@@ -165,7 +160,7 @@ bool pair(const std::string& text, char sep, int64_t lo, int64_t hi, int64_t& a,
            zt_number(text.substr(at + 1), lo, hi, b);
 }
 
-int import_grid(import_state& st, const std::string& sheet, const zt_png_image& img, const zt_options& o,
+int import_grid(zt_import_state& st, const std::string& sheet, const zt_png_image& img, const zt_options& o,
                 int64_t first) {
     int64_t cw, ch, spacing = 0, ox = 0, oy = 0;
     if (!pair(o.value("cell"), 'x', 1, ZEP_MAX_PICTURE_SIDE, cw, ch)) return zt_usage("--cell takes WxH, such as 16x16");
@@ -184,7 +179,7 @@ int import_grid(import_state& st, const std::string& sheet, const zt_png_image& 
             for (int64_t c = 0; c < cw && blank; c++) blank = row[c] == 0;
         }
         if (blank) continue;
-        if (place(st, sheet, img, first + k, int32_t(x), int32_t(y), int32_t(cw), int32_t(ch))) return 1;
+        if (zt_import_place(st, sheet, img, first + k, int32_t(x), int32_t(y), int32_t(cw), int32_t(ch))) return 1;
     }
     return 0;
 }
@@ -193,7 +188,8 @@ int import_grid(import_state& st, const std::string& sheet, const zt_png_image& 
 
 int zt_import(const zt_args& args) {
     zt_options o;
-    if (zt_parse(args, {"first", "palette", "sheet", "cell", "spacing", "offset"}, {"nearest"}, o)) return 2;
+    if (zt_parse(args, {"first", "palette", "sheet", "cell", "spacing", "offset", "unit"}, {"nearest", "crop"}, o))
+        return 2;
     const bool sheet = o.has("sheet");
     if (o.pos.empty()) return zt_usage("import needs OUT.spr");
     if (sheet && o.pos.size() != 1) return zt_usage("import --sheet takes no further PNG files");
@@ -204,17 +200,38 @@ int zt_import(const zt_args& args) {
     if (o.has("first") && !zt_number(o.value("first"), 0, SPRITE_LAST_SLOT, first))
         return zt_usage("--first takes a slot number 0-2000");
 
-    import_state st;
+    zt_import_state st;
+    int r;
     st.nearest = o.has("nearest");
     if (o.has("palette")) {
         if (zt_load_palette(o.value("palette"), st.set.pal)) return 1;
         st.have_palette = true;
     }
-    int r;
+    // One animated file (by its content, whatever its name): its frames.
+    if (!sheet && o.pos.size() == 2) {
+        std::vector<uint8_t> data;
+        std::string err;
+        const std::string& in = o.pos[1];
+        if (!zt_readfile(in, data, err)) return zt_fail("cannot read %s: %s", in.c_str(), err.c_str());
+        const bool ase = zt_ase_signature(data.data(), data.size()), gif = zt_gif_signature(data.data(), data.size());
+        if (ase || gif) {
+            zt_frames_options fo;
+            fo.first = first;
+            fo.numbered = o.has("first");
+            fo.crop = o.has("crop");
+            fo.set_path = o.pos[0];
+            if (o.has("unit") && !zt_number(o.value("unit"), 1, 60000, fo.unit))
+                return zt_usage("--unit takes milliseconds from 1 to 60000");
+            r = ase ? zt_import_ase(st, in, data, fo) : zt_import_gif(st, in, data, fo);
+            if (r) return r;
+            return zt_save_set(o.pos[0], st.set);
+        }
+    }
+    if (o.has("crop") || o.has("unit")) return zt_usage("--crop and --unit go with an .aseprite or GIF file");
     if (sheet) {
         const std::string& path = o.value("sheet");
         zt_png_image img;
-        if (read_png(path, img) || adopt(st, path, img)) return 1;
+        if (read_png(path, img) || zt_import_adopt(st, path, img)) return 1;
         r = o.has("cell") ? import_grid(st, path, img, o, first) : import_json_sheet(st, path, img, o.has("first"), first);
     } else {
         r = import_files(st, zt_args(o.pos.begin() + 1, o.pos.end()), o.has("first"), first);

@@ -33,6 +33,7 @@ static const char export_usage[] =
     "       zeptool export SET.spr SHEET.png --sheet [--data-format hash|array|zep]\n"
     "                      [--columns N] [--padding P] [--margin M] [--cell WxH] [--keep-slots]\n"
     "                      [--ani A.ani[,B.ani...] [--unit MS]] [--tsx FILE.tsx] [--slots A-B]\n"
+    "       zeptool export SET.spr OUT.aseprite [--ani A.ani[,B.ani...] [--unit MS]] [--slots A-B]\n"
     "\n"
     "Writes each occupied slot of a sprite set as DIR/NNNN.png (the slot number\n"
     "in four digits; DIR is made when missing), or all of them on one sheet with\n"
@@ -57,12 +58,18 @@ static const char export_usage[] =
     "                     ...; each list is an animation tag named by its file\n"
     "  --unit MS          milliseconds per delay unit of the lists (default 10)\n"
     "  --tsx FILE.tsx     also write a tileset of the sheet's grid for a tile\n"
-    "                     map editor\n";
+    "                     map editor, each list playing on its first tile\n"
+    "\n"
+    "An .aseprite (or .ase) file is written indexed with the set's palette:\n"
+    "a frame for each slot (100 ms each), or with --ani for each frame of the\n"
+    "lists, each list a tag; a slot shown again is a linked cel.\n";
 
 static const char import_usage[] =
     "usage: zeptool import OUT.spr PNG... [--first N] [--palette FILE] [--nearest]\n"
     "       zeptool import OUT.spr --sheet SHEET.png [--cell WxH [--spacing S] [--offset X,Y]]\n"
     "                      [--first N] [--palette FILE] [--nearest]\n"
+    "       zeptool import OUT.spr IN.aseprite|IN.gif [--first N] [--unit MS] [--crop]\n"
+    "                      [--palette FILE] [--nearest]\n"
     "\n"
     "Builds a sprite set from palettised PNGs.  Each PNG lands in the slot its\n"
     "file name gives (0042.png in slot 42) or, with --first, in consecutive slots\n"
@@ -80,7 +87,17 @@ static const char import_usage[] =
     "  --palette FILE the set's palette, in any palette form zeptool reads\n"
     "  --nearest      give truecolour pixels the palette lacks its nearest colour\n"
     "  --spacing S    pixels between grid cells (default 0)\n"
-    "  --offset X,Y   top-left corner of the first grid cell (default 0,0)\n";
+    "  --offset X,Y   top-left corner of the first grid cell (default 0,0)\n"
+    "\n"
+    "An .aseprite file or an animated GIF (known by its content) gives a slot\n"
+    "for each frame as it shows (layers flattened; GIF frames composed), and\n"
+    "its animations as lists beside OUT.spr: a list for each tag, or one named\n"
+    "after the file holding every frame.  Frames keep the slots an exported\n"
+    ".aseprite file records; others fill slots from --first (default 0).\n"
+    "\n"
+    "  --unit MS      milliseconds per delay unit of the lists written (default 10)\n"
+    "  --crop         cut frames larger than 64x64 to the part that has pixels\n"
+    "                 (at most 64x64) instead of refusing them\n";
 
 static const char remap_usage[] =
     "usage: zeptool remap SET.spr NEW.pal OUT.spr\n"
@@ -155,8 +172,8 @@ const char zt_version[] = "1.1";
 
 const zt_command zt_commands[] = {
     {"convert", "convert pictures between BLK, PAK, PCX, CEL, BMP, LBM and PNG", convert_usage, zt_convert},
-    {"export", "write the sprites of a set as PNGs or one PNG sheet", export_usage, zt_export},
-    {"import", "build a sprite set from PNGs or a PNG sheet", import_usage, zt_import},
+    {"export", "write the sprites of a set as PNGs, one PNG sheet or an .aseprite file", export_usage, zt_export},
+    {"import", "build a sprite set from pictures, a sheet, an .aseprite file or a GIF", import_usage, zt_import},
     {"remap", "remap a sprite set to another palette", remap_usage, zt_remap},
     {"gif", "write an animation list as an animated GIF", gif_usage, zt_gif},
     {"font", "make a font from slots 0-127, or a sheet from a font", font_usage, zt_font},

@@ -42,3 +42,13 @@ std::vector<int> zt_ani_frames(const zt_ani& ani) {
     for (int slot = 1; slot < ZT_ANI_SLOTS && ani.sprite[slot] != -1; slot++) frames.push_back(slot);
     return frames;
 }
+
+std::string zt_ani_text(const std::vector<std::pair<int, int>>& frames) {
+    std::string s = "-1 0\n";
+    for (int slot = 1; slot < ZT_ANI_SLOTS; slot++) {
+        const size_t i = size_t(slot - 1);
+        if (i < frames.size()) s += std::to_string(frames[i].first) + " " + std::to_string(frames[i].second) + "\n";
+        else s += "-1 0\n";
+    }
+    return s;
+}

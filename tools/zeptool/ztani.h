@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int ZT_ANI_SLOTS = 81;
@@ -24,3 +25,19 @@ void zt_ani_read(const uint8_t* data, size_t size, zt_ani& ani);
 // The frames a playback shows, in order: slot 0 when it holds a sprite, then
 // slots 1, 2, ... up to the first that holds -1 (or slot 80).
 std::vector<int> zt_ani_frames(const zt_ani& ani);
+
+// An animation as the exporters and importers pass it on: its name and its
+// frames, each a slot shown for some milliseconds.
+struct zt_list_frame {
+    int slot;
+    int64_t duration;
+};
+struct zt_list {
+    std::string name;
+    std::vector<zt_list_frame> frames;
+};
+
+// An animation list as the editor saves one: 81 lines "SPRITE DELAY", slot
+// 0 empty (-1 0), the frames from slot 1 on, -1 0 in the slots after them.
+// At most 80 frames are written.
+std::string zt_ani_text(const std::vector<std::pair<int, int>>& frames);

@@ -1,0 +1,362 @@
+// .aseprite files: sets out and back byte for byte, files of several layers,
+// depths and links composed as they show, and files that are refused.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/zeptool/zt_fixtures.h"
+#include "tools/zeptool/ztase.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The test palette with entries 200-209 repeating 10-19: duplicates stay.
+zt_bytes palette_with_duplicates() {
+    zt_bytes p = zt_test_palette();
+    for (int i = 200; i < 210; i++) memcpy(&p[size_t(i) * 3], &p[size_t(i - 190) * 3], 3);
+    return p;
+}
+
+// An animation list as the editor saves it.
+std::string ani(const std::vector<std::pair<int, int>>& frames) {
+    std::string s = "-1 0\n";
+    for (int i = 1; i <= 80; i++)
+        s += i <= int(frames.size()) ? std::to_string(frames[size_t(i - 1)].first) + " " +
+                                           std::to_string(frames[size_t(i - 1)].second) + "\n"
+                                     : "-1 0\n";
+    return s;
+}
+
+void write_set(const zep_temp_dir& d) {
+    zt_write_set(d.file("set.spr"), palette_with_duplicates(),
+                 {{0, zt_sprite(64, 64, 5)}, {3, zt_sprite(4, 5, 1)}, {4, zt_sprite(6, 2, 2)}, {9, zt_sprite(3, 3, 3)},
+                  {2000, zt_sprite(1, 1, 7)}});
+    std::ofstream(d.file("walk.ani")) << ani({{3, 5}, {4, 7}, {3, 1}});
+    std::ofstream(d.file("rest.ani")) << ani({{0, 20}, {9, 0}, {2000, 2000}});
+}
+
+TEST(ZeptoolAse, ASetComesBackByteForByteWithItsLists) {
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> lists;  // compared with the originals
+    } cases[] = {
+        {"every slot a frame", {}, {}},
+        {"the lists' frames, a slot shown twice linked", {"--ani", "walk.ani,rest.ani", "--unit", "20"},
+         {"walk.ani", "rest.ani"}},
+        {"the .ase extension, the editor's unit", {"--ani", "rest.ani,walk.ani"}, {"walk.ani", "rest.ani"}},
+    };
+    for (auto& c : cases) {
+        zep_temp_dir d;
+        write_set(d);
+        const std::string file = c.args.size() == 2 ? "s.ase" : "s.aseprite";
+        std::vector<std::string> args = {"export", "set.spr", file};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = zt_run(d, args);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
+        ASSERT_EQ(mkdir(d.file("back").c_str(), 0777), 0);
+        std::vector<std::string> back = {"import", "back/set.spr", file};
+        if (c.args.size() == 4) back.insert(back.end(), {"--unit", "20"});
+        r = zt_run(d, back);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
+        EXPECT_EQ(r.errors, "") << c.what;
+        EXPECT_EQ(zep_test_read(d.file("back/set.spr")), zep_test_read(d.file("set.spr"))) << c.what;
+        for (const std::string& l : c.lists)
+            EXPECT_EQ(zep_test_read(d.file("back/" + l)), zep_test_read(d.file(l))) << c.what << ": " << l;
+    }
+}
+
+TEST(ZeptoolAse, AnIndependentParserReadsFramesDurationsTagsAndTheWholePalette) {
+    ZT_NEED_NPM(std::string("ase-parser"));
+    zep_temp_dir d;
+    write_set(d);
+    auto r = zt_run(d, {"export", "set.spr", "s.aseprite", "--ani", "walk.ani,rest.ani", "--unit", "20"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    r = zt_node(d, "aseread.js", "s.aseprite");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json got = json::parse(r.output, nullptr, false);
+    ASSERT_FALSE(got.is_discarded()) << r.output;
+    EXPECT_EQ(got["width"], 64);
+    EXPECT_EQ(got["height"], 64);
+    EXPECT_EQ(got["depth"], 8);
+    const zt_bytes pal = palette_with_duplicates();
+    json colours = json::array();
+    for (int i = 0; i < 256; i++)
+        colours.push_back({zt_to8(pal[size_t(i) * 3]), zt_to8(pal[size_t(i) * 3 + 1]), zt_to8(pal[size_t(i) * 3 + 2]), 255});
+    EXPECT_EQ(got["palette"], colours);
+    EXPECT_EQ(got["tags"], json::parse(R"([{"name": "walk", "from": 0, "to": 2, "direction": "Forward"},
+                                            {"name": "rest", "from": 3, "to": 5, "direction": "Forward"}])"));
+    // Frames: walk 3, 4, 3 then rest 0, 9, 2000; the second 3 links to frame 0.
+    const struct {
+        int slot, w, h, seed, ms;
+        bool linked;
+    } frames[] = {{3, 4, 5, 1, 100, false}, {4, 6, 2, 2, 140, false}, {3, 4, 5, 1, 20, true},
+                  {0, 64, 64, 5, 400, false}, {9, 3, 3, 3, 0, false}, {2000, 1, 1, 7, 40000, false}};
+    ASSERT_EQ(got["frames"].size(), 6u);
+    for (size_t i = 0; i < 6; i++) {
+        const json& f = got["frames"][i];
+        EXPECT_EQ(f["duration"], frames[i].ms) << "frame " << i;
+        ASSERT_EQ(f["cels"].size(), 1u) << "frame " << i;
+        const json& c = f["cels"][0];
+        EXPECT_EQ(c["type"], frames[i].linked ? 1 : 2) << "frame " << i;
+        EXPECT_EQ((std::vector<int>{c["x"], c["y"], c["w"], c["h"]}), (std::vector<int>{0, 0, frames[i].w, frames[i].h}))
+            << "frame " << i;
+        block b = zt_sprite(frames[i].w, frames[i].h, frames[i].seed);
+        EXPECT_EQ(c["pixels"], std::vector<int>(wblockpixels(b), wblockpixels(b) + frames[i].w * frames[i].h))
+            << "frame " << i;
+        wfreeblock(b);
+    }
+}
+
+// Files built here with layers, depths and links that our writer never
+// uses, read back through the import command.
+struct layered {
+    zt_ase_file f;
+    layered(int w, int h, uint16_t depth) {
+        f.width = w;
+        f.height = h;
+        f.depth = depth;
+        f.palette_entries = 256;
+        const zt_bytes pal = zt_test_palette();
+        for (int i = 0; i < 256; i++) {
+            for (int c = 0; c < 3; c++) f.palette[i * 4 + c] = zt_to8(pal[size_t(i) * 3 + size_t(c)]);
+            f.palette[i * 4 + 3] = 255;
+        }
+    }
+    zt_ase_layer& layer(const char* name, uint16_t flags = ZT_ASE_VISIBLE, uint8_t opacity = 255, uint16_t type = 0,
+                        uint16_t level = 0) {
+        zt_ase_layer l;
+        l.name = name;
+        l.flags = flags;
+        l.opacity = opacity;
+        l.type = type;
+        l.child_level = level;
+        f.layers.push_back(l);
+        return f.layers.back();
+    }
+    void cel(size_t frame, uint16_t layer, int x, int y, int w, int h, std::vector<uint8_t> px, uint8_t opacity = 255) {
+        while (f.frames.size() <= frame) f.frames.emplace_back();
+        zt_ase_cel c;
+        c.layer = layer;
+        c.x = int16_t(x);
+        c.y = int16_t(y);
+        c.w = w;
+        c.h = h;
+        c.opacity = opacity;
+        c.pixels = px;
+        f.frames[frame].cels.push_back(c);
+    }
+    void link(size_t frame, uint16_t layer, int to) {
+        while (f.frames.size() <= frame) f.frames.emplace_back();
+        zt_ase_cel c;
+        c.layer = layer;
+        c.linked_frame = to;
+        f.frames[frame].cels.push_back(c);
+    }
+    void save(const std::string& path) {
+        std::vector<uint8_t> out;
+        std::string err;
+        ASSERT_TRUE(zt_ase_encode(f, out, err)) << err;
+        zep_test_write(path, out);
+    }
+};
+
+// Palette entry i of the test palette as RGBA bytes.
+std::vector<uint8_t> rgba_of(int i) {
+    const zt_bytes pal = zt_test_palette();
+    return {zt_to8(pal[size_t(i) * 3]), zt_to8(pal[size_t(i) * 3 + 1]), zt_to8(pal[size_t(i) * 3 + 2]), 255};
+}
+
+std::vector<uint8_t> cat(std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
+    struct {
+        const char* what;
+        std::function<void(layered&)> build;
+        std::vector<std::vector<uint8_t>> want;  // each slot's pixels from 0, every frame 2x2
+        std::vector<std::string> args;
+    } cases[] = {
+        {"upper layers over lower ones, colour 0 showing through, a hidden layer and a hidden group left out",
+         [](layered& a) {
+             a.layer("bottom");
+             a.layer("top");
+             a.layer("hidden", 0);
+             a.layer("group", 0, 255, ZT_ASE_GROUP);
+             a.layer("in the hidden group", ZT_ASE_VISIBLE, 255, 0, 1);
+             a.cel(0, 0, 0, 0, 2, 2, {1, 2, 3, 4});
+             a.cel(0, 1, 1, 0, 1, 2, {0, 9});
+             a.cel(0, 2, 0, 0, 2, 2, {7, 7, 7, 7});
+             a.cel(0, 4, 0, 0, 2, 2, {8, 8, 8, 8});
+         },
+         {{1, 2, 3, 9}},
+         {}},
+        {"cels off the canvas are cut, a linked cel repeats its frame",
+         [](layered& a) {
+             a.layer("l");
+             a.cel(0, 0, -1, -1, 2, 2, {5, 5, 5, 6});
+             a.link(1, 0, 0);
+             a.cel(2, 0, 1, 1, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+         },
+         {{6, 0, 0, 0}, {6, 0, 0, 0}, {0, 0, 0, 1}},
+         {}},
+        {"a background layer's colour 0 covers what is under it",
+         [](layered& a) {
+             a.layer("under");
+             a.layer("background", ZT_ASE_VISIBLE | ZT_ASE_BACKGROUND);
+             a.cel(0, 0, 0, 0, 2, 2, {4, 4, 4, 4});
+             a.cel(0, 1, 0, 0, 2, 2, {0, 3, 0, 3});
+         },
+         {{0, 3, 0, 3}},
+         {}},
+        {"a half-opaque layer goes through colour and is matched again with --nearest",
+         [](layered& a) {
+             a.layer("base");
+             a.layer("half", ZT_ASE_VISIBLE, 128);
+             a.cel(0, 0, 0, 0, 2, 2, {10, 10, 10, 10});
+             a.cel(0, 1, 0, 0, 1, 1, {10});
+         },
+         {{10, 10, 10, 10}},
+         {"--nearest"}},
+        {"an RGBA file, alpha under 128 transparent",
+         [](layered& a) {
+             a.layer("rgba");
+             a.cel(0, 0, 0, 0, 2, 2, cat({rgba_of(20), {0, 0, 0, 0}, rgba_of(21), {9, 9, 9, 100}}));
+         },
+         {{20, 0, 21, 0}},
+         {}},
+    };
+    for (auto& c : cases) {
+        zep_temp_dir d;
+        const bool rgba = std::string(c.what).find("RGBA") != std::string::npos;
+        layered a(2, 2, rgba ? 32 : 8);
+        c.build(a);
+        a.save(d.file("in.aseprite"));
+        std::vector<std::string> args = {"import", "o.spr", "in.aseprite"};
+        if (rgba) args.insert(args.end(), {"--palette", "p.pal"});
+        zep_test_write(d.file("p.pal"), zt_test_palette());
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = zt_run(d, args);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
+        std::vector<block> set(ZT_SLOTS, nullptr);
+        uint8_t pal[768];
+        ASSERT_EQ(wloadsprites(pal, d.file("o.spr").c_str(), set.data(), 0, SPRITE_LAST_SLOT), 0);
+        EXPECT_EQ(zt_bytes(pal, pal + 768), zt_test_palette()) << c.what;
+        for (size_t n = 0; n < c.want.size(); n++) {
+            ASSERT_TRUE(set[n]) << c.what << ": slot " << n;
+            EXPECT_EQ(std::vector<uint8_t>(wblockpixels(set[n]), wblockpixels(set[n]) + 4), c.want[n])
+                << c.what << ": slot " << n;
+        }
+        EXPECT_FALSE(set[c.want.size()]) << c.what;
+        wfreesprites(set.data(), 0, SPRITE_LAST_SLOT);
+    }
+}
+
+TEST(ZeptoolAse, TagsBecomeListsBesideTheSetInTheirDirection) {
+    zep_temp_dir d;
+    layered a(1, 1, 8);
+    a.layer("l");
+    for (int k = 0; k < 4; k++) {
+        a.cel(size_t(k), 0, 0, 0, 1, 1, {uint8_t(k + 1)});
+        a.f.frames[size_t(k)].duration = uint16_t(10 * (k + 1));
+    }
+    const struct {
+        const char* name;
+        uint16_t from, to;
+        uint8_t direction;
+    } tags[] = {{"run", 0, 3, 0}, {"back", 1, 3, 1}, {"bounce", 0, 3, 2}, {"a/b", 2, 2, 0}};
+    for (const auto& t : tags) {
+        zt_ase_tag tag;
+        tag.name = t.name;
+        tag.from = t.from;
+        tag.to = t.to;
+        tag.direction = t.direction;
+        a.f.tags.push_back(tag);
+    }
+    a.save(d.file("in.aseprite"));
+    ASSERT_EQ(mkdir(d.file("out").c_str(), 0777), 0);
+    auto r = zt_run(d, {"import", "out/o.spr", "in.aseprite", "--first", "10"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const struct {
+        const char* file;
+        std::vector<std::pair<int, int>> frames;
+    } want[] = {{"run.ani", {{10, 1}, {11, 2}, {12, 3}, {13, 4}}},
+                {"back.ani", {{13, 4}, {12, 3}, {11, 2}}},
+                {"bounce.ani", {{10, 1}, {11, 2}, {12, 3}, {13, 4}, {12, 3}, {11, 2}}},
+                {"a_b.ani", {{12, 3}}}};
+    for (const auto& w : want) {
+        zt_bytes got = zep_test_read(d.file(std::string("out/") + w.file));
+        EXPECT_EQ(std::string(got.begin(), got.end()), ani(w.frames)) << w.file;
+    }
+}
+
+TEST(ZeptoolAse, LargeFramesAreRefusedOrCutToWhatHasPixels) {
+    zep_temp_dir d;
+    layered a(100, 80, 8);
+    a.layer("l");
+    std::vector<uint8_t> px(size_t(70) * 10, 0);
+    px[0] = 1;
+    px[px.size() - 1] = 2;
+    a.cel(0, 0, 20, 30, 70, 10, px);
+    a.save(d.file("big.aseprite"));
+    auto r = zt_run(d, {"import", "o.spr", "big.aseprite"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("big.aseprite: frame 0 is 100x80, larger than the editor's 64x64 sprites; give --crop"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_FALSE(std::ifstream(d.file("o.spr")).good());
+    r = zt_run(d, {"import", "o.spr", "big.aseprite", "--crop"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<block> set(ZT_SLOTS, nullptr);
+    uint8_t pal[768];
+    ASSERT_EQ(wloadsprites(pal, d.file("o.spr").c_str(), set.data(), 0, SPRITE_LAST_SLOT), 0);
+    ASSERT_TRUE(set[0]);
+    // The pixels span 70x10 from (20, 30): the first 64 columns of it are kept.
+    EXPECT_EQ(wgetblockwidth(set[0]), 64);
+    EXPECT_EQ(wgetblockheight(set[0]), 10);
+    EXPECT_EQ(wblockpixels(set[0])[0], 1);
+    wfreesprites(set.data(), 0, SPRITE_LAST_SLOT);
+}
+
+TEST(ZeptoolAse, DamagedFilesAreRefusedWithTheReason) {
+    zep_temp_dir d;
+    write_set(d);
+    ASSERT_EQ(zt_run(d, {"export", "set.spr", "s.aseprite"}).status, 0);
+    const zt_bytes good = zep_test_read(d.file("s.aseprite"));
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+        zt_bytes b = good;
+        for (size_t i = 0; i < bytes.size(); i++) b[at + i] = bytes[i];
+        return b;
+    };
+    struct {
+        const char* what;
+        zt_bytes bytes;
+        const char* message;
+    } cases[] = {
+        {"cut in the first frame", zt_bytes(good.begin(), good.begin() + 200), "frame 0 is damaged or cut short"},
+        {"a frame's magic wrong", with(128 + 4, {0, 0}), "frame 0 is damaged"},
+        {"a colour depth of 7", with(12, {7, 0}), "a colour depth of 7 bits"},
+        {"no size", with(8, {0, 0}), "a size of 0x"},
+        {"a chunk larger than its frame", with(128 + 16, {0xFF, 0xFF, 0, 0}), "reaches past its frame"},
+        // The first cel's compressed pixels: after the header, the frame's,
+        // the palette chunk (26 + 256 x 6 bytes), the layer chunk (31) and
+        // the cel's own fields (26), past the stream's first bytes.
+        {"the compressed pixels damaged", with(128 + 16 + 1562 + 31 + 26 + 4, {1, 2, 3, 4, 5, 6, 7, 8}),
+         "compressed pixels are damaged"},
+    };
+    for (auto& c : cases) {
+        zep_test_write(d.file("bad.aseprite"), c.bytes);
+        auto r = zt_run(d, {"import", "o.spr", "bad.aseprite"});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.what << ": " << r.errors;
+        EXPECT_FALSE(std::ifstream(d.file("o.spr")).good()) << c.what;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// What the import command's readers share: the set being built, how a
+// picture is brought to its palette and how a rectangle lands in a slot.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/zeptool/ztani.h"
+#include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpng.h"
+
+struct zt_import_state {
+    zt_set set;
+    bool have_palette = false;
+    bool nearest = false;
+    bool used[ZT_SLOTS] = {};
+};
+
+// Takes the set's palette from the first picture unless one was given, and
+// brings a picture drawn under another palette over by nearest colour.  A
+// truecolour picture is mapped to the set's palette (the editor's when no
+// picture or --palette has given one yet); colour 0 is kept for what is
+// transparent in it.  0, or 1 after a message.
+int zt_import_adopt(zt_import_state& st, const std::string& path, zt_png_image& img);
+// Copies a w x h rectangle of the picture into slot n; 0, or 1 after a message.
+int zt_import_place(zt_import_state& st, const std::string& from, const zt_png_image& img, int64_t n, int32_t x,
+                    int32_t y, int32_t w, int32_t h);
+
+// The readers of animated files: each frame into a slot, the animations as
+// lists beside the set.  0, or 1 after a message.
+struct zt_frames_options {
+    int64_t first = 0;
+    bool numbered = false;  // --first given: frames numbered from it
+    bool crop = false;
+    int64_t unit = 10;      // milliseconds a delay unit of the lists
+    std::string set_path;   // the lists go beside it
+};
+int zt_import_ase(zt_import_state& st, const std::string& path, const std::vector<uint8_t>& data,
+                  const zt_frames_options& o);
+int zt_import_gif(zt_import_state& st, const std::string& path, const std::vector<uint8_t>& data,
+                  const zt_frames_options& o);
+// Writes each list as LIST.ani beside the set (names made unique), delays
+// in units of o.unit; 0, or 1 after a message.
+int zt_write_lists(const std::vector<zt_list>& lists, const zt_frames_options& o, const std::string& from);
