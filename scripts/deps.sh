@@ -5,7 +5,7 @@
 # one apt-get line that is needed and fails.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libgif-dev nlohmann-json3-dev)
+build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libdeflate-dev libgif-dev nlohmann-json3-dev)
 test=(googletest libgtest-dev python3-pil netpbm imagemagick gimp-data libsdl2-image-dev)
 ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils openbox libbenchmark-dev tiled)
 

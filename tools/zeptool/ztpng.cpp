@@ -1,195 +1,416 @@
-// PNG reading and writing through libpng, to and from memory.  libpng reports
-// errors by longjmp; the functions that call it keep only objects made before
-// the setjmp, and the callbacks are plain C-style functions.
+// PNG reading and writing in memory.  The chunks are read and written here;
+// the image data goes through libdeflate in one call each way, which needs
+// the whole stream at once: the reader knows the exact size of the
+// unpacked rows from the header and refuses, before taking that memory, a
+// stream too short to unpack into it.  Nothing is kept between calls.
 #include "tools/zeptool/ztpng.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "toolkit/formats/picture.h"
 #include "tools/zeptool/ztfiles.h"
 
 namespace {
 
-struct png_io {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    std::vector<uint8_t>* out;
-    char err[256];
-};
+constexpr uint8_t SIGNATURE[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
 
-void on_error(png_structp png, png_const_charp msg) {
-    png_io* io = static_cast<png_io*>(png_get_error_ptr(png));
-    if (!io->err[0]) snprintf(io->err, sizeof io->err, "%s", msg);
-    png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-void read_bytes(png_structp png, png_bytep dst, size_t n) {
-    png_io* io = static_cast<png_io*>(png_get_io_ptr(png));
-    if (n > io->size - io->pos) png_error(png, "the file ends early");
-    memcpy(dst, io->data + io->pos, n);
-    io->pos += n;
-}
-
-void write_bytes(png_structp png, png_bytep src, size_t n) {
-    png_io* io = static_cast<png_io*>(png_get_io_ptr(png));
-    io->out->insert(io->out->end(), src, src + n);
-}
-
-void flush_nothing(png_structp) {}
+enum : int { GREY = 0, RGB = 2, PALETTE = 3, GREY_ALPHA = 4, RGBA = 6 };
 
 // Truecolour pictures take four bytes a pixel; their size is bounded
 // lower than an indexed picture's.
 constexpr uint64_t TRUECOLOUR_MAX_PIXELS = uint64_t(1) << 26;
+// The most one byte of a deflate stream can unpack into (a length-258 match
+// costs at least two bits), with room for the stream's header and trailer.
+constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
+// Level 6: at 4096x4096 files 1-6 % smaller than zlib's default level and
+// two to three times as fast; small pixel art comes out a few per cent
+// larger, and the levels that close that gap cost more time than zlib.
+constexpr int COMPRESSION_LEVEL = 6;
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+void put32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+uint32_t chunk_crc(const uint8_t* type_and_data, size_t n) {
+    return uint32_t(libdeflate_crc32(0, type_and_data, n));
+}
+
+// Appends one chunk: length, type, data, CRC over type and data.
+void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t n) {
+    const size_t at = out.size();
+    out.resize(at + 12 + n);
+    put32(&out[at], uint32_t(n));
+    memcpy(&out[at + 4], type, 4);
+    if (n) memcpy(&out[at + 8], data, n);
+    put32(&out[at + 8 + n], chunk_crc(&out[at + 4], 4 + n));
+}
+
+struct deleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+int channels_of(int type) {
+    switch (type) {
+        case GREY: return 1;
+        case RGB: return 3;
+        case PALETTE: return 1;
+        case GREY_ALPHA: return 2;
+        case RGBA: return 4;
+        default: return 0;
+    }
+}
+
+bool depth_allowed(int type, int depth) {
+    switch (type) {
+        case GREY: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case PALETTE: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case RGB:
+        case GREY_ALPHA:
+        case RGBA: return depth == 8 || depth == 16;
+        default: return false;
+    }
+}
+
+// The seven passes of an interlaced picture: first column and row, steps.
+struct pass_grid {
+    int x0, y0, dx, dy;
+};
+constexpr pass_grid ADAM7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+constexpr pass_grid WHOLE = {0, 0, 1, 1};
+
+uint32_t pass_side(uint32_t side, int start, int step) {
+    return side > uint32_t(start) ? (side - uint32_t(start) + uint32_t(step) - 1) / uint32_t(step) : 0;
+}
+
+uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Undoes one row's filter in place; prev is the row above, unfiltered
+// (zeros for a pass's first row).
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t n, size_t bpp) {
+    switch (filter) {
+        case 0: return true;
+        case 1:
+            for (size_t i = bpp; i < n; i++) row[i] = uint8_t(row[i] + row[i - bpp]);
+            return true;
+        case 2:
+            for (size_t i = 0; i < n; i++) row[i] = uint8_t(row[i] + prev[i]);
+            return true;
+        case 3:
+            for (size_t i = 0; i < bpp && i < n; i++) row[i] = uint8_t(row[i] + (prev[i] >> 1));
+            for (size_t i = bpp; i < n; i++) row[i] = uint8_t(row[i] + ((row[i - bpp] + prev[i]) >> 1));
+            return true;
+        case 4:
+            for (size_t i = 0; i < bpp && i < n; i++) row[i] = uint8_t(row[i] + prev[i]);
+            for (size_t i = bpp; i < n; i++) row[i] = uint8_t(row[i] + paeth(row[i - bpp], prev[i], prev[i - bpp]));
+            return true;
+        default: return false;
+    }
+}
+
+struct png_header {
+    uint32_t width = 0, height = 0;
+    int depth = 0, type = 0;
+    bool interlaced = false;
+    size_t bits() const { return size_t(depth) * size_t(channels_of(type)); }
+    size_t row_bytes(uint32_t w) const { return (size_t(w) * bits() + 7) / 8; }
+};
+
+// The transparent colour of a greyscale or RGB picture (tRNS), each sample
+// cut to the picture's depth.
+struct key_colour {
+    bool present = false;
+    uint32_t sample[3] = {};
+};
+
+// Sample x of a row of samples of 1, 2, 4, 8 or 16 bits.
+uint32_t sample_at(const uint8_t* row, size_t x, int depth) {
+    switch (depth) {
+        case 8: return row[x];
+        case 16: return be16(row + 2 * x);
+        default: {
+            const size_t bit = x * size_t(depth);
+            return uint32_t(row[bit >> 3] >> (8 - depth - int(bit & 7))) & ((1u << depth) - 1);
+        }
+    }
+}
+
+// The row's pixels into the picture, at the pass's places.
+void place_row(const png_header& h, const key_colour& key, const uint8_t* row, uint32_t count, const pass_grid& g,
+               uint32_t y, zt_png_image& img) {
+    const size_t w = h.width;
+    if (h.type == PALETTE) {
+        uint8_t* dst = img.pixels.data() + y * w + size_t(g.x0);
+        if (h.depth == 8 && g.dx == 1) {
+            memcpy(dst, row, count);
+            return;
+        }
+        for (uint32_t x = 0; x < count; x++) dst[size_t(x) * size_t(g.dx)] = uint8_t(sample_at(row, x, h.depth));
+        return;
+    }
+    uint8_t* dst = img.rgba.data() + (y * w + size_t(g.x0)) * 4;
+    const size_t step = size_t(g.dx) * 4;
+    if (h.type == RGBA && h.depth == 8 && g.dx == 1) {
+        memcpy(dst, row, size_t(count) * 4);
+        return;
+    }
+    const int ch = channels_of(h.type);
+    const int max = (1 << (h.depth < 8 ? h.depth : 8)) - 1;
+    for (uint32_t x = 0; x < count; x++, dst += step) {
+        uint32_t s[4] = {};
+        for (int c = 0; c < ch; c++) s[c] = sample_at(row, size_t(x) * size_t(ch) + size_t(c), h.depth);
+        // 16-bit samples keep their high byte; 1, 2 and 4 bits widen to 0..255.
+        auto to8 = [&](uint32_t v) {
+            return uint8_t(h.depth == 16 ? v >> 8 : h.depth == 8 ? v : v * 255 / uint32_t(max));
+        };
+        switch (h.type) {
+            case GREY:
+            case GREY_ALPHA:
+                dst[0] = dst[1] = dst[2] = to8(s[0]);
+                dst[3] = h.type == GREY_ALPHA ? to8(s[1]) : key.present && s[0] == key.sample[0] ? 0 : 255;
+                break;
+            default:
+                dst[0] = to8(s[0]);
+                dst[1] = to8(s[1]);
+                dst[2] = to8(s[2]);
+                dst[3] = h.type == RGBA ? to8(s[3])
+                         : key.present && s[0] == key.sample[0] && s[1] == key.sample[1] && s[2] == key.sample[2]
+                             ? 0
+                             : 255;
+        }
+    }
+}
+
+bool fail(std::string& err, const char* why) {
+    err = why;
+    return false;
+}
 
 }  // namespace
 
 const char* zt_png_type_name(int t) {
     switch (t) {
-        case PNG_COLOR_TYPE_GRAY: return "greyscale";
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return "greyscale with alpha";
-        case PNG_COLOR_TYPE_RGB: return "RGB";
-        case PNG_COLOR_TYPE_RGB_ALPHA: return "RGBA";
-        case PNG_COLOR_TYPE_PALETTE: return "palettised";
+        case GREY: return "greyscale";
+        case GREY_ALPHA: return "greyscale with alpha";
+        case RGB: return "RGB";
+        case RGBA: return "RGBA";
+        case PALETTE: return "palettised";
         default: return "unknown colour type";
     }
 }
 
-bool zt_png_signature(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
+bool zt_png_signature(const uint8_t* data, size_t size) { return size >= 8 && memcmp(data, SIGNATURE, 8) == 0; }
 
 bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::string& err) {
-    if (!zt_png_signature(data, size)) {
-        err = "not a PNG file";
-        return false;
-    }
-    png_io io = {data, size, 0, nullptr, {0}};
-    std::vector<png_bytep> rows;
-    std::vector<uint8_t> row;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, on_error, on_warning);
-    if (!png) {
-        err = "out of memory";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        err = io.err[0] ? io.err : "out of memory";
-        return false;
-    }
-    png_set_read_fn(png, &io, read_bytes);
-    png_set_user_limits(png, ZEP_MAX_PICTURE_SIDE, ZEP_MAX_PICTURE_SIDE);
-    png_read_info(png, info);
-
-    png_uint_32 w = 0, h = 0;
-    int depth = 0, type = 0, interlace = 0;
-    png_get_IHDR(png, info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
-    if (!zep_picture_size_ok(int64_t(w), int64_t(h))) png_error(png, "picture too large");
-    img.colour_type = type;
-    img.depth = depth;
-    img.indexed = type == PNG_COLOR_TYPE_PALETTE;
-    if (!img.indexed) {
-        // Everything else becomes 8-bit RGBA.
-        if (depth == 16) png_set_strip_16(png);
-        if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-        if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-        if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-        else if (!(type & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-        if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
-        png_read_update_info(png, info);
-        if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected row layout");
-        img.width = int32_t(w);
-        img.height = int32_t(h);
-        if (uint64_t(w) * h > TRUECOLOUR_MAX_PIXELS) png_error(png, "picture too large for a truecolour picture");
-        if (interlace == PNG_INTERLACE_NONE) {
-            // Row by row, so that a file that ends early fails before the
-            // whole picture's memory is taken.
-            row.resize(size_t(w) * 4);
-            for (png_uint_32 y = 0; y < h; y++) {
-                png_read_row(png, row.data(), nullptr);
-                img.rgba.insert(img.rgba.end(), row.begin(), row.end());
-            }
-        } else {
-            img.rgba.assign(size_t(w) * h * 4, 0);
-            rows.resize(h);
-            for (png_uint_32 y = 0; y < h; y++) rows[y] = img.rgba.data() + size_t(y) * w * 4;
-            png_read_image(png, rows.data());
-        }
-        png_read_end(png, nullptr);
-        png_destroy_read_struct(&png, &info, nullptr);
-        return true;
-    }
-    png_colorp plte = nullptr;
+    if (!zt_png_signature(data, size)) return fail(err, "not a PNG file");
+    png_header h;
+    key_colour key;
+    bool have_header = false, have_palette = false, ended = false;
     int entries = 0;
-    if (!png_get_PLTE(png, info, &plte, &entries) || entries < 1) png_error(png, "no palette");
-    if (entries > 256) png_error(png, "more than 256 colours");
+    uint8_t pal8[768] = {};
+    // The image data: one chunk's bytes where the file has one, else the
+    // chunks joined.
+    const uint8_t* idat = nullptr;
+    size_t idat_size = 0;
+    std::vector<uint8_t> joined;
+    int idat_state = 0;  // 0 none yet, 1 in the run of chunks, 2 after it
+
+    for (size_t at = 8; !ended;) {
+        if (size - at < 12) return fail(err, "the file ends early");
+        const uint32_t len = be32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (len > 0x7FFFFFFFu || size - at - 12 < len) return fail(err, "the file ends early");
+        for (int i = 0; i < 4; i++)
+            if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+                return fail(err, "damaged chunk name");
+        const uint8_t* body = data + at + 8;
+        const bool critical = !(type[0] & 0x20);
+        at += 12 + size_t(len);
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // the fuzzer gets past the CRCs
+        if (chunk_crc(type, 4 + size_t(len)) != be32(body + len)) {
+            if (critical) return fail(err, "damaged chunk (CRC error)");
+            continue;  // a damaged note is dropped
+        }
+#endif
+        if (!have_header && memcmp(type, "IHDR", 4)) return fail(err, "no header chunk first");
+        if (idat_state == 1 && memcmp(type, "IDAT", 4)) idat_state = 2;
+        if (!memcmp(type, "IHDR", 4)) {
+            if (have_header) return fail(err, "two header chunks");
+            if (len != 13) return fail(err, "bad header chunk");
+            h.width = be32(body);
+            h.height = be32(body + 4);
+            h.depth = body[8];
+            h.type = body[9];
+            if (h.width == 0 || h.height == 0 || h.width > 0x7FFFFFFFu || h.height > 0x7FFFFFFFu)
+                return fail(err, "bad picture size");
+            if (!depth_allowed(h.type, h.depth)) return fail(err, "bad colour type or depth");
+            if (body[10] != 0 || body[11] != 0 || body[12] > 1) return fail(err, "unknown compression, filter or interlace method");
+            h.interlaced = body[12] == 1;
+            if (!zep_picture_size_ok(int64_t(h.width), int64_t(h.height))) return fail(err, "picture too large");
+            if (h.type != PALETTE && uint64_t(h.width) * h.height > TRUECOLOUR_MAX_PIXELS)
+                return fail(err, "picture too large for a truecolour picture");
+            have_header = true;
+        } else if (!memcmp(type, "PLTE", 4)) {
+            if (idat_state) return fail(err, "palette after the image data");
+            if (have_palette) return fail(err, "two palettes");
+            if (len % 3 || len == 0) return fail(err, "bad palette length");
+            if (len > 768) {
+                if (h.type == PALETTE) return fail(err, "more than 256 colours");
+                continue;  // a truecolour picture's suggested palette is not used
+            }
+            if (h.type == GREY || h.type == GREY_ALPHA) continue;  // meaningless there, and not used
+            have_palette = true;
+            entries = int(len / 3);
+            memcpy(pal8, body, len);
+        } else if (!memcmp(type, "tRNS", 4)) {
+            if (idat_state) continue;
+            const uint32_t mask = h.depth == 16 ? 0xFFFF : (1u << (h.depth < 8 ? h.depth : 8)) - 1;
+            if (h.type == GREY && len >= 2) {
+                key.present = true;
+                key.sample[0] = be16(body) & mask;
+            } else if (h.type == RGB && len >= 6) {
+                key.present = true;
+                for (int c = 0; c < 3; c++) key.sample[c] = be16(body + 2 * c) & mask;
+            }
+            // An indexed picture's alpha table is not kept: its indices are.
+        } else if (!memcmp(type, "IDAT", 4)) {
+            if (idat_state == 2) return fail(err, "image data chunks not together");
+            if (h.type == PALETTE && !have_palette) return fail(err, "no palette");
+            if (idat_state == 0) {
+                idat = body;
+                idat_size = len;
+                idat_state = 1;
+            } else {
+                if (joined.empty()) joined.assign(idat, idat + idat_size);
+                joined.insert(joined.end(), body, body + len);
+                idat = joined.data();
+                idat_size = joined.size();
+            }
+        } else if (!memcmp(type, "IEND", 4)) {
+            ended = true;
+        } else if (critical) {
+            return fail(err, "unknown critical chunk");
+        }
+    }
+    if (h.type == PALETTE && !have_palette) return fail(err, "no palette");
+    if (!idat_state) return fail(err, "no image data");
+
+    // The unpacked rows, each with its filter byte, pass after pass.
+    const pass_grid* grids = h.interlaced ? ADAM7 : &WHOLE;
+    const int passes = h.interlaced ? 7 : 1;
+    uint64_t raw_size = 0;
+    for (int p = 0; p < passes; p++) {
+        const uint32_t pw = pass_side(h.width, grids[p].x0, grids[p].dx);
+        const uint32_t ph = pass_side(h.height, grids[p].y0, grids[p].dy);
+        if (pw && ph) raw_size += uint64_t(ph) * (1 + h.row_bytes(pw));
+    }
+    if (raw_size > uint64_t(idat_size) * DEFLATE_MAX_RATIO + 64) return fail(err, "the file ends early");
+    std::vector<uint8_t> raw(static_cast<size_t>(raw_size));
+    std::unique_ptr<libdeflate_decompressor, deleter> dec(libdeflate_alloc_decompressor());
+    if (!dec) return fail(err, "out of memory");
+    size_t got = 0;
+    switch (libdeflate_zlib_decompress(dec.get(), idat, idat_size, raw.data(), raw.size(), &got)) {
+        case LIBDEFLATE_SUCCESS:
+            if (got != raw.size()) return fail(err, "the file ends early");
+            break;
+        case LIBDEFLATE_INSUFFICIENT_SPACE: return fail(err, "too much image data");
+        default: return fail(err, "damaged image data");
+    }
+    dec.reset();
+
+    img.colour_type = h.type;
+    img.depth = h.depth;
+    img.indexed = h.type == PALETTE;
+    img.width = int32_t(h.width);
+    img.height = int32_t(h.height);
+    img.pixels.clear();
+    img.rgba.clear();
+    if (img.indexed) img.pixels.assign(size_t(h.width) * h.height, 0);
+    else img.rgba.assign(size_t(h.width) * h.height * 4, 0);
+    const size_t bpp = (h.bits() + 7) / 8;
+    std::vector<uint8_t> zeros(h.row_bytes(h.width), 0);
+    uint8_t* row = raw.data();
+    for (int p = 0; p < passes; p++) {
+        const pass_grid& g = grids[p];
+        const uint32_t pw = pass_side(h.width, g.x0, g.dx), ph = pass_side(h.height, g.y0, g.dy);
+        if (!pw || !ph) continue;
+        const size_t n = h.row_bytes(pw);
+        const uint8_t* prev = zeros.data();
+        for (uint32_t y = 0; y < ph; y++, row += 1 + n) {
+            if (!unfilter(row[0], row + 1, prev, n, bpp)) return fail(err, "bad row filter");
+            place_row(h, key, row + 1, pw, g, uint32_t(g.y0) + y * uint32_t(g.dy), img);
+            prev = row + 1;
+        }
+    }
+
     memset(img.pal, 0, sizeof img.pal);
     memset(img.pal8, 0, sizeof img.pal8);
-    for (int i = 0; i < entries; i++) {
-        img.pal8[i * 3] = plte[i].red;
-        img.pal8[i * 3 + 1] = plte[i].green;
-        img.pal8[i * 3 + 2] = plte[i].blue;
+    img.entries = 0;
+    if (img.indexed) {
+        memcpy(img.pal8, pal8, size_t(entries) * 3);
+        for (int i = 0; i < entries * 3; i++) img.pal[i] = zt_to6(img.pal8[i]);
+        img.entries = entries;
     }
-    for (int i = 0; i < entries * 3; i++) img.pal[i] = zt_to6(img.pal8[i]);
-    img.entries = entries;
-    if (depth < 8) png_set_packing(png);
-    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != w) png_error(png, "unexpected row layout");
-
-    img.width = int32_t(w);
-    img.height = int32_t(h);
-    img.pixels.assign(size_t(w) * h, 0);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; y++) rows[y] = img.pixels.data() + size_t(y) * w;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
 bool zt_png_encode(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* pal6, int entries,
                    bool transparent0, std::vector<uint8_t>& out, std::string& err) {
     out.clear();
-    if (width < 1 || height < 1 || entries < 1 || entries > 256) {
-        err = "nothing to write";
-        return false;
+    if (width < 1 || height < 1 || entries < 1 || entries > 256) return fail(err, "nothing to write");
+    // Rows unfiltered, each after its filter byte 0: indexed pictures
+    // compress best so.
+    const size_t w = size_t(width), raw_size = size_t(height) * (w + 1);
+    std::vector<uint8_t> raw(raw_size);
+    for (size_t y = 0; y < size_t(height); y++) {
+        raw[y * (w + 1)] = 0;
+        memcpy(&raw[y * (w + 1) + 1], pixels + y * w, w);
     }
-    out.reserve(size_t(width) * height / 4 + 1024);
-    png_io io = {nullptr, 0, 0, &out, {0}};
-    png_color plte[256];
-    for (int i = 0; i < entries; i++) {
-        plte[i].red = zt_to8(pal6[i * 3]);
-        plte[i].green = zt_to8(pal6[i * 3 + 1]);
-        plte[i].blue = zt_to8(pal6[i * 3 + 2]);
+    std::unique_ptr<libdeflate_compressor, deleter> comp(libdeflate_alloc_compressor(COMPRESSION_LEVEL));
+    if (!comp) return fail(err, "out of memory");
+    const size_t bound = libdeflate_zlib_compress_bound(comp.get(), raw_size);
+
+    uint8_t ihdr[13];
+    put32(ihdr, uint32_t(width));
+    put32(ihdr + 4, uint32_t(height));
+    ihdr[8] = 8;
+    ihdr[9] = PALETTE;
+    ihdr[10] = ihdr[11] = ihdr[12] = 0;
+    uint8_t plte[768];
+    for (int i = 0; i < entries * 3; i++) plte[i] = zt_to8(pal6[i]);
+    out.reserve(8 + 25 + 12 + size_t(entries) * 3 + 13 + 12 + bound + 12);
+    out.assign(SIGNATURE, SIGNATURE + 8);
+    put_chunk(out, "IHDR", ihdr, sizeof ihdr);
+    put_chunk(out, "PLTE", plte, size_t(entries) * 3);
+    const uint8_t alpha0 = 0;
+    if (transparent0) put_chunk(out, "tRNS", &alpha0, 1);
+
+    // The image data as one chunk, compressed in place.
+    const size_t at = out.size();
+    out.resize(at + 8 + bound);
+    const size_t n = libdeflate_zlib_compress(comp.get(), raw.data(), raw_size, &out[at + 8], bound);
+    if (n == 0 || n > 0x7FFFFFFFu) {
+        out.clear();
+        return fail(err, "picture too large");
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, on_error, on_warning);
-    if (!png) {
-        err = "out of memory";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        err = io.err[0] ? io.err : "out of memory";
-        return false;
-    }
-    png_set_write_fn(png, &io, write_bytes, flush_nothing);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, plte, entries);
-    png_byte alpha0 = 0;
-    if (transparent0) png_set_tRNS(png, info, &alpha0, 1, nullptr);
-    // Indexed pictures compress best unfiltered.
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < height; y++) png_write_row(png, pixels + size_t(y) * width);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+    out.resize(at + 8 + n + 4);
+    put32(&out[at], uint32_t(n));
+    memcpy(&out[at + 4], "IDAT", 4);
+    put32(&out[at + 8 + n], chunk_crc(&out[at + 4], 4 + n));
+    put_chunk(out, "IEND", nullptr, 0);
     return true;
 }

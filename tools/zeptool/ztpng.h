@@ -1,4 +1,4 @@
-// 8-bit palettised PNG in memory, through libpng.
+// 8-bit palettised PNG in memory; any PNG in.
 #pragma once
 #include <cstddef>
 #include <cstdint>
