@@ -9,7 +9,6 @@
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
-#include "toolkit/device/video.h"
 #include "toolkit/fill.h"
 #include "toolkit/wline.h"
 #include "toolkit/wscpoly.h"
@@ -369,8 +368,5 @@ void spraydot(int16_t gx, int16_t gy) {
     plotbig(a, b, PLOT_DRAW);
     // The pause grows with the setting; delay keeps the display and input alive.
     if (spraydelay > 0) delay(uint32_t(spraydelay));
-    // A main-loop pass once waited four frames (now one); the spray keeps
-    // its old rate by waiting the other three itself.
-    for (int i = 0; i < 3; i++) wretrace();
     mon();
 }

@@ -126,9 +126,12 @@ void mainloop() {
             in_color_box = 0;
         }
         if (pbut) checkmouse();
-        // readmouse has let the keys and wheel steps arrive; taking them
-        // costs no second wait.
-        if (tool != TOOL_QUIT) mainkeys();
+        // Each pass looks for a keystroke with an input poll of its own
+        // (kbhit), which paces the pass as the poll for the mouse does.
+        if (tool != TOOL_QUIT) {
+            kbhit();
+            mainkeys();
+        }
         if (zep_quit_requested && tool != TOOL_QUIT) quitquestion();
         recover_tick();
     }

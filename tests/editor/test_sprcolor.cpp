@@ -176,10 +176,10 @@ TEST_F(Colour, HoldingTheRightButtonOnAnArrowStepsEverFaster) {
         TearDown();
         return v;
     };
-    // Each step costs its pause and one frame, so the speed-up shows within
-    // the first second and a half.
-    const int first = held(500), two = held(1000), three = held(1500), long_ = held(4000);
-    EXPECT_GE(first, 5);
+    // Each step also waits for the display (hiding and showing the pointer),
+    // so the speed-up shows over whole seconds.
+    const int first = held(1000), two = held(2000), three = held(3000), long_ = held(4000);
+    EXPECT_GE(first, 10);
     EXPECT_GT(three - two, first) << "the third second steps further than the first";
     EXPECT_EQ(long_, 63) << "and the value stops at 63";
     SetUp();

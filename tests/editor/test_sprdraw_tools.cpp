@@ -244,17 +244,19 @@ TEST_F(Tools, ColourReplaceTurnsTheRightColourIntoTheLeftInsideTheRectangle) {
     EXPECT_EQ(area(), before);
 }
 
-// The spray keeps its rate now that a main-loop pass waits one frame: each
-// dot waits three frames more, after its delay.
-TEST_F(Tools, TheSprayKeepsItsRate) {
+// A dot costs its delay and the retraces of hiding and showing the pointer,
+// no more: the spray's rate is the main loop's pass.
+TEST_F(Tools, ADotWaitsItsDelayAndTheRetraces) {
     constexpr uint64_t frame = 1000000 / ZEP_TICKS_PER_SECOND;
     for (int16_t delayms : {0, 20}) {
         spraydelay = delayms;
         const uint64_t t0 = zep_now_us();
         spraydot(int16_t(20 * mag), int16_t(20 * mag));
         const uint64_t took = zep_now_us() - t0;
-        EXPECT_GE(took, uint64_t(delayms) * 1000 + 2 * frame) << "delay " << delayms;
-        EXPECT_LE(took, uint64_t(delayms) * 1000 + 4 * frame) << "delay " << delayms;
+        // Hiding and showing the pointer wait a retrace each, the pause
+        // between them; the main loop's own polls make up the rest of a pass.
+        EXPECT_GE(took, uint64_t(delayms) * 1000 + frame) << "delay " << delayms;
+        EXPECT_LE(took, uint64_t(delayms) * 1000 + 3 * frame) << "delay " << delayms;
     }
     spraydelay = 0;
 }

@@ -122,18 +122,19 @@ void mdeinit() {
     driver_reset();
 }
 
-// The pointer is an overlay the host draws when it presents the frame, so
-// showing or hiding it needs no wait for the retrace: the pump presents at
-// frame ticks only, and drawing between moff and mon can never show half
-// done.  Not waiting keeps a pass of a drawing loop within one frame tick.
+// Showing or hiding the pointer waits for the next retrace, as the driver
+// calls did: the pointer is an overlay the host draws when it presents, so
+// the wait is not needed for the picture, but it is the pacing every loop
+// that polls keeps (a control that repeats while a button is held steps
+// once per pass, the spray sprays a dot per pass).
 void mon() {
     if (visibility < 0) visibility++;
-    zep_pump(false, false);
+    wretrace();
 }
 
 void moff() {
     visibility--;
-    zep_pump(false, false);
+    wretrace();
 }
 
 void noclick() {

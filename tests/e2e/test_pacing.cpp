@@ -1,0 +1,107 @@
+// How fast the controls that repeat while a button is held step, and how
+// fast the spray sprays, on the headless virtual clock: hiding and showing
+// the pointer wait a retrace each, and the main loop polls the mouse and
+// the keyboard once each per pass.  Each held control is compared with the
+// same control clicked once per step: the screens must agree.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/editor_script.h"
+
+namespace {
+
+using namespace edscript;
+
+const std::string bank = tool(TOOL_BANK);
+const std::string settle = "frames 3\n";
+
+std::string at(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+
+// The right button held on (x, y) for the given frames (0: pressed and let
+// go within one frame), then a pause.
+std::string held(int x, int y, int frames) {
+    return at(x, y) + "press right\nframes " + std::to_string(frames ? frames : 1) + "\nrelease right\nframes 5\n";
+}
+std::string clicks(int x, int y, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += click(x, y) + "frames 2\n";
+    return s + "frames 5\n";
+}
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+}
+
+// Two dots in the edit area, so that the rotation has a sprite to turn.
+const std::string dots = cell(19, 19) + settle + cell(29, 29) + settle;
+const std::string oneframe = dots + bank + settle + tool(TOOL_ROTATE) + settle + click(160, 55) + settle;
+const std::string palette_editor = click(PALETTE_EDIT_AREA) + settle + repeat(click(25, 20) + settle, 70);
+
+struct heldcase {
+    const char* what;
+    std::string setup;
+    int x, y, frames;    // the right button held here this long
+    int cx, cy, steps;   // gives the screen of this many left clicks here
+};
+
+class Pacing : public editor_dir_test {
+protected:
+    // The screen at the end of the script.
+    bytes screen(const std::string& script, const std::string& name) {
+        const std::string shot = dir.file(name);
+        zep_test_run_editor(dir.path, "frames 5\n" + script + "shot " + shot + "\n", false);
+        return zep_test_read(shot);
+    }
+};
+
+TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
+    const heldcase cases[] = {
+        {"next slot, 70 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 70, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 9},
+        {"next slot, 7 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 7, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 1},
+        {"next slot, one right click", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 0, midx(NEXT_AREA.r),
+         midy(NEXT_AREA.r), 1},
+        {"scroll right, 20 frames", cell(10, 10) + settle, midx(SCROLL_RIGHT_AREA.r), midy(SCROLL_RIGHT_AREA.r), 20,
+         midx(SCROLL_RIGHT_AREA.r), midy(SCROLL_RIGHT_AREA.r), 5},
+        {"sequencer sprite +, 70 frames", bank + settle + tool(TOOL_ANIMATE) + settle, 109, 30, 70, 109, 30, 15},
+        {"copy sprites source +, 70 frames",
+         bank + settle + tool(TOOL_COPY) + settle + repeat(click(202, 86) + settle, 120), 117, 86, 70, 117, 86, 25},
+        {"macro repeat +, 70 frames", bank + settle + click(toolhit(toolcolumn(TOOL_MACRO_PLAY), toolrow(TOOL_MACRO_PLAY)), "right") + settle,
+         182, 99, 70, 182, 99, 25},
+        {"one frame angle +, 70 frames", oneframe, 49, 5, 70, 49, 5, 38},
+        // The snap turns to the next quarter on every poll; the angle is
+        // shown as the + button would have stepped it.
+        {"angle snap, 2 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 2, 49, 5, 180},
+        {"angle snap, 7 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 7, 49, 5, 270},
+        {"angle snap, 14 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 14, 49, 5, 90},
+        {"palette editor red +, 35 frames", palette_editor, 104, 20, 35, 104, 20, 9},
+        {"palette editor red +, 70 frames", palette_editor, 104, 20, 70, 104, 20, 16},
+        {"palette editor red +, 105 frames", palette_editor, 104, 20, 105, 104, 20, 25},
+        {"spray options size +, 35 frames", click(toolhit(toolcolumn(TOOL_SPRAY), toolrow(TOOL_SPRAY)), "right") + settle,
+         180, 100, 35, 180, 100, 6},
+    };
+    for (const heldcase& c : cases) {
+        const bytes want = screen(c.setup + clicks(c.cx, c.cy, c.steps), "clicked.png");
+        const bytes got = screen(c.setup + held(c.x, c.y, c.frames), "held.png");
+        ASSERT_FALSE(want.empty()) << c.what;
+        EXPECT_TRUE(got == want) << c.what << ": held, the control should have stepped as " << c.steps << " clicks";
+    }
+}
+
+TEST_F(Pacing, TheSprayKeepsItsRate) {
+    // 700 frames of spray at the largest size, stored and saved: the dots
+    // (some on top of others) that the old pacing sprayed.
+    const std::string widest = click(toolhit(toolcolumn(TOOL_SPRAY), toolrow(TOOL_SPRAY)), "right") + settle +
+                               held(180, 100, 400) + click(160, 148) + settle;
+    const std::string spray = tool(TOOL_SPRAY) + settle + at(66, 66) + "press left\nframes 700\nrelease left\nframes 5\n";
+    auto r = zep_test_run_editor(dir.path, "frames 5\n" + widest + spray + store + save("out.spr") + quit, false);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const bytes out = zep_test_read(dir.file("out.spr"));
+    // Header, palette, last slot, then slot 0: used flag, width, height, pixels.
+    const size_t pixels = 2 + 13 + 768 + 2 + 6;
+    ASSERT_EQ(out.size(), pixels + 64 * 64);
+    int painted = 0;
+    for (size_t i = pixels; i < out.size(); i++) painted += out[i] != 0;
+    EXPECT_EQ(painted, 115) << "the dots of 700 frames of spray";
+}
+
+}  // namespace
