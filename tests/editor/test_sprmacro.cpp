@@ -166,8 +166,10 @@ TEST_F(Macro, ReplayMovesThePointerIgnoresLiveButtonsThenReturnsTheLiveState) {
     EXPECT_EQ(poll(), (rec{30, 40, 0}));
     EXPECT_EQ(mouse.x, 30);
     EXPECT_EQ(mouse.y, 40);
-    // The end record: this poll is the live state.
-    EXPECT_EQ(poll(4, 250, 150), (rec{250, 150, 4}));
+    // The end record: this poll is the live state, the press that the
+    // replay passed over where the replay left the pointer, then the move.
+    EXPECT_EQ(poll(4, 250, 150), (rec{30, 40, 4}));
+    EXPECT_EQ(poll(), (rec{250, 150, 4}));
     EXPECT_EQ(macrostate, 0);
     EXPECT_EQ(macrofile, nullptr);
     // The stop button's press in the macro does nothing during the replay.

@@ -27,10 +27,11 @@ static bool handler_installed = false;
 static uint16_t shape[32];
 static int16_t hot_x = 0, hot_y = 0;
 static int16_t bound_x1 = 0, bound_y1 = 0, bound_x2 = 319, bound_y2 = 199;
-// Buttons whose state changed in the record since the last read, and the
-// events held back because they would change one of them again, oldest
-// first.
+// Buttons whose state changed in the record since the last read; whether
+// the record took a held event since then; the events held back, oldest
+// first, because a button change before them is still unread.
 static int16_t unseen = 0;
+static bool took_held = false;
 static std::deque<mouse_rec> held;
 static constexpr size_t HELD_MAX = 256;
 
@@ -49,6 +50,7 @@ static void driver_reset() {
     memcpy(shape, zepnormalcursor, sizeof shape);
     hot_x = hot_y = 0;
     unseen = 0;
+    took_held = false;
     held.clear();
     if (const host_backend* h = zep_host()) h->confine(0, 0, 319, 199);
 }
@@ -71,11 +73,13 @@ static void apply(const mouse_rec& next) {
 void mouseevent(int16_t buttons, int16_t x, int16_t y) {
     // One event replaces all three fields together.
     const mouse_rec next = {int16_t(buttons & 0x0F), x, y};
-    if (held.empty() && !(unseen & (next.but ^ mouse.but))) {
+    if (held.empty() && !unseen) {
         apply(next);
         return;
     }
-    // Behind a release that waits: moves with the same buttons fold into
+    // Behind a button change that waits to be read: a read sees the change
+    // where it happened (a stroke starts where the button went down), and
+    // then each held event in turn.  Moves with the same buttons fold into
     // the newest position, so only button changes take room.
     if (!held.empty() && held.back().but == next.but) {
         held.back() = next;
@@ -91,17 +95,18 @@ void mouseevent(int16_t buttons, int16_t x, int16_t y) {
 
 mouse_rec mouse_read() {
     unseen = 0;
+    took_held = false;
     return mouse;
 }
 
 bool mouse_release_held() {
-    bool applied = false;
-    while (!held.empty() && !(unseen & (held.front().but ^ mouse.but))) {
-        apply(held.front());
-        held.pop_front();
-        applied = true;
-    }
-    return applied;
+    // One held event per read, so a read sees the pointer moved with the
+    // button still down before it sees the release.
+    if (held.empty() || unseen || took_held) return false;
+    apply(held.front());
+    held.pop_front();
+    took_held = true;
+    return true;
 }
 
 int16_t minit() {

@@ -23,19 +23,18 @@ void msetthreshhold(int16_t threshold);
 void msetintr();
 // Event handler: called once per pointer or button event, coordinates in
 // screen pixels; replaces the three fields together.  A change of a button
-// is latched: the event that would change a button again before anyone read
-// its last change (the release of an unread press, the next press of an
-// unread release) waits, with every event behind it, until a read has taken
-// place, so a tap whose press and release arrive together is still seen as
-// a press, and a double click as two.
+// is latched: every event after it (moves too) waits until a read has seen
+// the change, and then the waiting events follow one per read, so a tap
+// whose press and release arrive together is still seen as a press, a
+// double click as two, and a press where it happened.
 void mouseevent(int16_t buttons, int16_t x, int16_t y);
 
 // Reads the live record.  Every place that acts on the buttons reads them
 // through here (or noclick, or the input hook): the read is what lets a
 // latched release follow.
 mouse_rec mouse_read();
-// Applies the events that waited for a read (the pump, before it waits);
-// true when it applied any, which the program has then still to read.
+// Applies the next event that waited for a read (the pump, before it
+// waits); true when it applied one, which the program has then still to read.
 bool mouse_release_held();
 
 // Pointer event from the host, clamped to the bounds (used by the pump).

@@ -238,6 +238,7 @@ static void wait_until(uint64_t deadline, bool input, uint64_t now) {
 void zep_pump(bool wait, bool input) {
     emergency_check();
     if (!host) {
+        mouse_release_held();
         if (wait) virtual_us = (virtual_us / TICK_US + 1) * TICK_US;
         return;
     }

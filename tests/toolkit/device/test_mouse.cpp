@@ -73,9 +73,9 @@ TEST(Mouse, APressIsReadBeforeItsReleaseHoweverQuicklyItFollows) {
     } const cases[] = {
         {"tap", "move 20 30\npress left\nrelease left\n", 3, {1, 20, 30}, {0, 20, 30}},
         {"tap, then a move", "move 9 9\npress left\nrelease left\nmove 40 50\n", 4, {1, 9, 9}, {0, 40, 50}},
-        {"right tap during a held left", "move 7 8\npress left\npress right\nrelease right\n", 4, {3, 7, 8},
-         {1, 7, 8}},
-        {"a press read while held", "press left\nmove 5 6\n", 2, {1, 5, 6}, {1, 5, 6}},
+        {"right tap during a held left: the left press is read first", "move 7 8\npress left\npress right\nrelease right\n", 4, {1, 7, 8},
+         {3, 7, 8}},
+        {"a press is read where it happened, the move after it next", "move 1 2\npress left\nmove 5 6\n", 3, {1, 1, 2}, {1, 5, 6}},
         {"double tap: the release between is read too", "move 3 4\npress left\nrelease left\npress left\n", 4,
          {1, 3, 4}, {0, 3, 4}},
     };
