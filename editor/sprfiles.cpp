@@ -4,10 +4,6 @@
 #include "editor/sprcommon.h"
 #include "editor/sprrecover.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -31,6 +27,7 @@
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/formats/wsave.h"
+#include "toolkit/os/os.h"
 
 static const char SIGNATURE[] = " Sprite File ";  // 13 characters, no terminator in the file
 
@@ -49,9 +46,8 @@ static int issprfile(const char* name, int* opened, std::string* why) {
         *why = plainreason(reason, false);
         return 0;
     }
-    FILE* f = fdopen(fd, "rb");
+    FILE* f = os_fdopen(fd, "rb");
     if (!f) {
-        close(fd);
         *opened = 0;
         return 0;
     }

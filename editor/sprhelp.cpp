@@ -1,8 +1,6 @@
 // Online help: help mode, the topic viewer and the topic index.
 #include "editor/sprhelp.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 #include "toolkit/formats/wsave.h"
+#include "toolkit/os/os.h"
 
 // A small arrow at the top left beside a question mark.
 const uint16_t helpcursor[32] = {
@@ -326,10 +325,9 @@ void onlinehelp() {
     waitrelease();
     while (mouse_visibility() < 0) mon();
     const unsigned olddisk = dos_getdrive();
-    char oldpath[ORIGPATH_SIZE];
-    if (!getcwd(oldpath, sizeof oldpath)) oldpath[0] = 0;
+    const std::string oldpath = os_getcwd();
     dos_setdrive(origdisk);
-    if (origpath[0] && chdir(origpath) != 0) { /* the help file is looked up by full path */ }
+    if (origpath[0] && os_chdir(origpath) != 0) { /* the help file is looked up by full path */ }
 
     FILE* probe = zep_fopen_input(resourcepath(HELP_FILE).c_str(), "r");
     if (!probe) {
@@ -359,5 +357,5 @@ void onlinehelp() {
     msetxy(x, y);
     mon();
     dos_setdrive(olddisk);
-    if (oldpath[0] && chdir(oldpath) != 0) { /* stays in the start-up directory */ }
+    if (!oldpath.empty() && os_chdir(oldpath.c_str()) != 0) { /* stays in the start-up directory */ }
 }

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "toolkit/formats/libr.h"
-
-#include <sys/stat.h>
+#include "toolkit/os/os.h"
 
 #include <cstdlib>
 
@@ -189,16 +188,10 @@ void set_macro_repeat() {
     freepointer();
 }
 
-// True when both names lead to the same existing file.
-static bool samefile(const char* a, const char* b) {
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 int16_t copyfile(const char* source, const char* destination) {
     if (!source || !destination) return 1;
     // Copying a file onto itself would truncate it before it is read.
-    if (samefile(source, destination)) return 0;
+    if (os_same_file(source, destination)) return 0;
     // The copy replaces the destination only once it is complete.
     std::vector<uint8_t> data;
     if (!zep_loadfile_plain(source, data)) return 1;

@@ -1,8 +1,6 @@
 // Start-up, the main loop, shutdown and the title screen.
 #include "editor/sprmain.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +29,7 @@
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
+#include "toolkit/os/os.h"
 
 char origpath[ORIGPATH_SIZE];
 unsigned origdisk;
@@ -61,10 +60,9 @@ void titlescreen() {
     savescreen();
     wcls(0);
     unsigned olddisk = dos_getdrive();
-    char oldpath[ORIGPATH_SIZE];
-    if (!getcwd(oldpath, sizeof oldpath)) oldpath[0] = 0;
+    const std::string oldpath = os_getcwd();
     dos_setdrive(origdisk);
-    if (origpath[0] && chdir(origpath) != 0) { /* the library is looked up by full path anyway */ }
+    if (origpath[0] && os_chdir(origpath) != 0) { /* the library is looked up by full path anyway */ }
     selectlibrary();
     uint8_t pcxpal[WPAL_BYTES];
     memset(pcxpal, 0, sizeof pcxpal);
@@ -93,7 +91,7 @@ void titlescreen() {
     wfade_in(0, 255, 2, palette);
     closelibr();
     dos_setdrive(olddisk);
-    if (oldpath[0] && chdir(oldpath) != 0) { /* stays in the start-up directory */ }
+    if (!oldpath.empty() && os_chdir(oldpath.c_str()) != 0) { /* stays in the start-up directory */ }
 }
 
 static void quitquestion() {
@@ -140,7 +138,9 @@ void mainloop() {
 
 int sprmain() {
     zep_set_library_fatal(library_fatal);
-    if (!getcwd(origpath, sizeof origpath)) origpath[0] = 0;
+    const std::string cwd = os_getcwd();
+    if (cwd.size() < sizeof origpath) memcpy(origpath, cwd.c_str(), cwd.size() + 1);
+    else origpath[0] = 0;
     origdisk = dos_getdrive();
     spr_reset_state();
     startup_detect();

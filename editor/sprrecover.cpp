@@ -1,11 +1,6 @@
 // Keeping unsaved work through crashes, signals and closed windows.
 #include "editor/sprrecover.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +19,7 @@
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/loadspr.h"
 #include "toolkit/formats/wsave.h"
+#include "toolkit/os/os.h"
 #include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 
@@ -92,62 +88,13 @@ static uint64_t session_hash() {
 static constexpr const char* RECOVERY_NAME = "recovery.spr";
 static constexpr const char* SESSION_NAME = "recovery.session";
 
-// Makes each missing directory of the path with mode 0700.
-static bool make_dirs(const std::string& dir, std::string& why) {
-    for (size_t at = 1; at <= dir.size(); at++) {
-        if (at != dir.size() && dir[at] != '/') continue;
-        std::string part = dir.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = "cannot make " + part + ": " + strerror(errno);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Where the directory would be, from the environment; "" when neither
-// variable gives an absolute path.
-static std::string state_dir_name() {
-    if (const char* x = getenv("XDG_STATE_HOME"); x && *x == '/') return std::string(x) + "/zepsprite";
-    if (const char* home = getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/state/zepsprite";
-    return "";
-}
-
-// Opens the directory itself (never through a link) and checks on the
-// descriptor that it is the user's own and writable by no one else.
-static int open_state_dir(const std::string& dir, std::string& why) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        why = dir + (errno == ELOOP || errno == ENOTDIR ? ": not a directory (a link or a file)" : ": " + std::string(strerror(errno)));
-        return -1;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
-        why = dir + ": not a directory";
-    } else if (st.st_uid != geteuid()) {
-        why = dir + ": belongs to another user";
-    } else if (st.st_mode & 022) {
-        why = dir + ": others may write in it";
-    } else {
-        return fd;
-    }
-    close(fd);
-    return -1;
-}
-
 std::string recovery_dir(std::string& why, bool create) {
-    const std::string dir = state_dir_name();
-    if (dir.empty()) {
-        why = "neither XDG_STATE_HOME nor HOME names a directory";
-        return "";
-    }
-    struct stat st;
-    if (!create && lstat(dir.c_str(), &st) != 0 && errno == ENOENT) return dir;
-    if (create && !make_dirs(dir, why)) return "";
-    int fd = open_state_dir(dir, why);
-    if (fd < 0) return "";
-    close(fd);
-    return dir;
+    const std::string dir = os_state_dir(why);
+    if (dir.empty()) return "";
+    os_info st;
+    if (!create && os_stat(dir.c_str(), &st, false) != 0 && errno == ENOENT) return dir;
+    why = os_private_dir(dir, create);
+    return why.empty() ? dir : "";
 }
 
 std::string recover_path() {
@@ -155,97 +102,25 @@ std::string recover_path() {
     return dir.empty() ? "" : dir + "/" + RECOVERY_NAME;
 }
 
-// The directory, checked, as a descriptor for the *at calls.
-static int recovery_dir_fd(std::string& why, bool create) {
-    const std::string dir = recovery_dir(why, create);
-    return dir.empty() ? -1 : open_state_dir(dir, why);
-}
-
 std::string write_recovery_file(const char* name, const void* bytes, size_t size) {
-    const uint8_t* data = static_cast<const uint8_t*>(bytes);
     std::string why;
-    const int dfd = recovery_dir_fd(why, true);
-    if (dfd < 0) return why;
-    // Leftovers of a write that was cut short go first.
-    if (DIR* d = fdopendir(dup(dfd))) {
-        while (dirent* e = readdir(d))
-            if (zep_savefile_is_temporary(name, e->d_name)) unlinkat(dfd, e->d_name, 0);
-        closedir(d);
-    }
-    // A fresh name that nothing can have been planted at: O_EXCL refuses
-    // an existing entry and O_NOFOLLOW a link.
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tmp;
-    int fd = -1;
-    uint64_t seed = zep_now_us() ^ (uint64_t(getpid()) << 32) ^ uint64_t(uintptr_t(&tmp));
-    for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        tmp = std::string(name) + ".tmp-";
-        for (int i = 0; i < 6; i++) {
-            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            tmp += letters[(seed >> 33) % 62];
-        }
-        fd = openat(dfd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        why = std::string("cannot create a file in the state directory: ") + strerror(errno);
-        close(dfd);
-        return why;
-    }
-    size_t done = 0;
-    while (done < size) {
-        ssize_t w = write(fd, data + done, size - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            why = strerror(w == 0 ? ENOSPC : errno);
-            break;
-        }
-        done += size_t(w);
-    }
-    if (why.empty() && fsync(fd) != 0) why = strerror(errno);
-    if (close(fd) != 0 && why.empty()) why = strerror(errno);
-    // rename replaces whatever entry recovery.spr is, a link included,
-    // without following it.
-    if (why.empty() && renameat(dfd, tmp.c_str(), dfd, name) != 0) why = strerror(errno);
-    if (!why.empty()) unlinkat(dfd, tmp.c_str(), 0);
-    else fsync(dfd);
-    close(dfd);
-    return why;
+    const std::string dir = recovery_dir(why, true);
+    return dir.empty() ? why : os_private_write(dir, name, bytes, size);
 }
 
 bool read_recovery_file(const char* name, std::string& data) {
     data.clear();
     std::string why;
-    const int dfd = recovery_dir_fd(why, false);
-    if (dfd < 0) return false;
-    int fd = openat(dfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    close(dfd);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-              uint64_t(st.st_size) <= ZEP_MAX_FILE_BYTES;
-    if (ok) {
-        data.resize(size_t(st.st_size));
-        size_t done = 0;
-        while (ok && done < data.size()) {
-            ssize_t r = read(fd, &data[done], data.size() - done);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) ok = false;
-            else done += size_t(r);
-        }
-    }
-    close(fd);
-    if (!ok) data.clear();
-    return ok;
+    const std::string dir = recovery_dir(why, false);
+    return !dir.empty() && os_private_read(dir, name, data, ZEP_MAX_FILE_BYTES);
 }
 
 static void remove_recovery_files() {
     std::string why;
-    const int dfd = recovery_dir_fd(why, false);
-    if (dfd < 0) return;
-    unlinkat(dfd, RECOVERY_NAME, 0);
-    unlinkat(dfd, SESSION_NAME, 0);
-    close(dfd);
+    const std::string dir = recovery_dir(why, false);
+    if (dir.empty()) return;
+    os_private_remove(dir, RECOVERY_NAME);
+    os_private_remove(dir, SESSION_NAME);
 }
 
 void recover_report(const char* what, const std::string& why, const char* box_text) {
@@ -265,20 +140,22 @@ std::string recover_session_path() {
 //   ani SLOT SPRITE DELAY      (one line per sequence slot)
 //   area                       (then 64 rows of 128 hex digits)
 static std::string session_text() {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    if (!f) return "";
-    fprintf(f, "zepsprite session 1\nslot %d\nregion %d %d %d %d\n", snum, sx, sy, rx, ry);
-    for (int i = 0; i < ANI_SLOTS; i++) fprintf(f, "ani %d %d %d\n", i, ans[i], ad[i]);
-    fputs("area\n", f);
-    for (int y = 0; y < 64; y++) {
-        for (int x = 0; x < 64; x++) fprintf(f, "%02x", doc_at(x, y));
-        fputc('\n', f);
+    char line[96];
+    snprintf(line, sizeof line, "zepsprite session 1\nslot %d\nregion %d %d %d %d\n", snum, sx, sy, rx, ry);
+    std::string out = line;
+    for (int i = 0; i < ANI_SLOTS; i++) {
+        snprintf(line, sizeof line, "ani %d %d %d\n", i, ans[i], ad[i]);
+        out += line;
     }
-    fclose(f);
-    std::string out(text ? text : "", size);
-    free(text);
+    out += "area\n";
+    static const char hex[] = "0123456789abcdef";
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            out += hex[doc_at(x, y) >> 4];
+            out += hex[doc_at(x, y) & 15];
+        }
+        out += '\n';
+    }
     return out;
 }
 
@@ -295,16 +172,28 @@ struct session {
 static bool read_session(session* s) {
     std::string text;
     if (!read_recovery_file(SESSION_NAME, text) || text.empty()) return false;
-    FILE* f = fmemopen(text.data(), text.size(), "r");
-    if (!f) return false;
+    // Lines as a stream's fgets would give them: at most n - 1 characters,
+    // through the newline.
+    size_t at = 0;
+    auto next_line = [&](char* buf, size_t n) {
+        if (at >= text.size()) return false;
+        size_t len = 0;
+        while (len + 1 < n && at < text.size()) {
+            const char c = text[at++];
+            buf[len++] = c;
+            if (c == '\n') break;
+        }
+        buf[len] = 0;
+        return true;
+    };
     char line[256];
-    bool ok = fgets(line, sizeof line, f) && !strcmp(line, "zepsprite session 1\n");
+    bool ok = next_line(line, sizeof line) && !strcmp(line, "zepsprite session 1\n");
     for (int i = 0; i < ANI_SLOTS; i++) {
         s->ans[i] = -1;
         s->ad[i] = 0;
     }
     memset(s->area, 0, sizeof s->area);
-    while (ok && fgets(line, sizeof line, f)) {
+    while (ok && next_line(line, sizeof line)) {
         long a = 0, b = 0, c = 0, d = 0;
         if (sscanf(line, "slot %ld", &a) == 1) {
             s->slot = clampi(a, 0, SPR_LASTSLOT);
@@ -319,7 +208,7 @@ static bool read_session(session* s) {
         } else if (!strcmp(line, "area\n")) {
             for (int y = 0; y < 64 && ok; y++) {
                 char row[160];
-                ok = fgets(row, sizeof row, f) != nullptr;
+                ok = next_line(row, sizeof row);
                 for (int x = 0; ok && x < 64; x++) {
                     unsigned v = 0;
                     ok = sscanf(row + x * 2, "%2x", &v) == 1;
@@ -329,7 +218,6 @@ static bool read_session(session* s) {
             break;
         }
     }
-    fclose(f);
     return ok;
 }
 
@@ -374,7 +262,7 @@ static void emergency(int reason) {
     }
     // With the display gone the exit handlers must not run: they would try
     // to take the window down over the dead connection.
-    if (reason == ZEP_EMERGENCY_DISPLAY) _exit(1);
+    if (reason == ZEP_EMERGENCY_DISPLAY) std::_Exit(1);
     if (reason == ZEP_EMERGENCY_SIGNAL) exit(128 + 15);
     exit(written < 0 ? 1 : 0);
 }

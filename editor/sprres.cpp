@@ -3,28 +3,15 @@
 // (share/zepsprite under the prefix of bin).
 #include "editor/sprres.h"
 
-#include <unistd.h>
-
-#include <climits>
-
 #include "editor/sprmain.h"
+#include "toolkit/os/os.h"
 
-static bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
-
-static std::string exedir() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "";
-    buf[n] = '\0';
-    std::string p(buf);
-    size_t slash = p.rfind('/');
-    return slash == std::string::npos ? "" : p.substr(0, slash);
-}
+static bool readable(const std::string& path) { return os_readable(path.c_str()); }
 
 std::string resourcepath(const char* name) {
     std::string here = origpath[0] ? std::string(origpath) + "/" + name : std::string(name);
     if (readable(here)) return here;
-    std::string dir = exedir();
+    std::string dir = os_exe_dir();
     if (!dir.empty()) {
         std::string there = dir + "/" + name;
         if (readable(there)) return there;

@@ -2,10 +2,6 @@
 // drives and directories, moving the panel.
 #include "toolkit/wfile.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
+#include "toolkit/os/os.h"
 #include "toolkit/wbutt.h"
 #include "toolkit/winput.h"
 #include "toolkit/wline.h"
@@ -145,7 +142,7 @@ void buildlist(const char* mask) {
     dos_find_t f;
     for (int r = dos_findfirst("*", DOS_A_SUBDIR, &f); r == 0 && room > 0; r = dos_findnext(&f)) {
         if (!(f.attrib & DOS_A_SUBDIR)) continue;
-        if (access(f.name.c_str(), R_OK | X_OK) != 0) continue;
+        if (!os_enterable(f.name.c_str())) continue;
         if (wfile_entry* e = newentry(f.name.c_str(), nullptr, 0, f.attrib)) {
             dirs.push_back(e);
             room--;
@@ -255,9 +252,8 @@ static void drawcwd() {
     const uint8_t kept = currentcolor;
     wsetcolor(C_FACE);
     wbar(X(8), Y(33), X(156), Y(39));
-    char* cwd = getcwd(nullptr, 0);
-    std::string shown = cwd ? cwd : "?";
-    free(cwd);
+    std::string shown = os_getcwd();
+    if (shown.empty()) shown = "?";
     auto width = [](const std::string& t) { return int32_t(wgettextwidth(t.c_str(), filefont)); };
     if (width(shown) > WIDTH) {
         size_t cut = 0;
@@ -491,19 +487,15 @@ static void movepanel(const char* title, block screen, int16_t mx, int16_t my) {
 // Changes into dir and checks that the new directory can be read; on any
 // failure the old directory stays current.
 static bool enterdir(const char* dir) {
-    char* saved = getcwd(nullptr, 0);
-    bool ok = chdir(dir) == 0;
+    const std::string saved = os_getcwd();
+    bool ok = os_chdir(dir) == 0;
     if (ok) {
-        DIR* d = opendir(".");
-        if (d)
-            closedir(d);
-        else
-            ok = false;
-        if (!ok && saved && chdir(saved) != 0) {
+        std::vector<std::string> names;
+        ok = os_list_dir(".", names) == 0;
+        if (!ok && !saved.empty() && os_chdir(saved.c_str()) != 0) {
             // The old directory went away as well; stay where we are.
         }
     }
-    free(saved);
     return ok;
 }
 
@@ -577,12 +569,12 @@ int16_t weditstring(int16_t x, int16_t y, uint8_t background, wfont font, int16_
 // FIFO would wait for ever): the name box says so for a moment and the
 // selector stays open.  True when name is one of those.
 static bool refused_special(const char* name) {
-    struct stat st;
-    if (stat(name, &st) != 0) return false;
-    const char* why = S_ISFIFO(st.st_mode)   ? "Not a file: a FIFO"
-                      : S_ISSOCK(st.st_mode) ? "Not a file: a socket"
-                      : S_ISBLK(st.st_mode)  ? "Not a file: a device"
-                                             : nullptr;
+    os_info st;
+    if (os_stat(name, &st) != 0) return false;
+    const char* why = st.kind == OS_FIFO       ? "Not a file: a FIFO"
+                      : st.kind == OS_SOCKET   ? "Not a file: a socket"
+                      : st.kind == OS_BLOCKDEV ? "Not a file: a device"
+                                               : nullptr;
     if (!why) return false;
     const uint8_t kept = currentcolor;
     moff();
@@ -673,10 +665,9 @@ static bool listkey(int scan) {
 static char* withextension(const char* name, const char* ext) {
     std::string e(ext, 3);
     while (!e.empty() && e.back() == ' ') e.pop_back();
-    const char* leaf = strrchr(name, '/');
-    leaf = leaf ? leaf + 1 : name;
-    struct stat st;
-    const bool isdir = stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+    const char* leaf = name + std::string(name).find_last_of(OS_SEPARATORS) + 1;
+    os_info st;
+    const bool isdir = os_stat(name, &st) == 0 && st.kind == OS_DIRECTORY;
     if (e.empty() || e.find_first_of("*?") != std::string::npos || !*leaf || strchr(leaf, '.') || isdir)
         return strdup(name);
     return strdup((std::string(name) + "." + e).c_str());

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/os/os.h"
+
 ZEP_MODULE_ID("wscreen");
 
 zep_sys_rec ZEP_SYS = {0, 0, 0, 0, 0};
@@ -125,7 +127,7 @@ static block allocate(int32_t w, int32_t h, bool clear) {
     size_t bytes = 4 + size_t(w) * size_t(h) + 1;
     block b = static_cast<block>(clear ? calloc(1, bytes) : malloc(bytes));
     if (!b) return nullptr;
-    zep_prefer_huge_pages(b, bytes);
+    os_prefer_huge_pages(b, bytes);
     setfields(b, int16_t(w), int16_t(h));
     return b;
 }

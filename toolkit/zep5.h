@@ -12,11 +12,6 @@ constexpr int32_t ZEP_MAX_PICTURE_SIDE = 16384;
 // Largest file any loader reads into memory.
 constexpr size_t ZEP_MAX_FILE_BYTES = 512u * 1024u * 1024u;
 
-// Large memory for blocks and whole files asks for huge pages, so that
-// filling it costs a page fault per 2 MB instead of per 4 KB.  A no-op for
-// small sizes and where the system has none.
-void zep_prefer_huge_pages(void* p, size_t n);
-
 // Identification record carried by every toolkit module.
 struct zep_ident {
     char tag[8];

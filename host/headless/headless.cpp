@@ -5,7 +5,6 @@
 #include "host/headless/headless.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "host/headless/script.h"
 #include "host/host.h"
@@ -98,7 +98,7 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
             static bool announced = false;
             if (!announced) log_line("%s\n", "pause");
             announced = true;
-            usleep(10000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const uint64_t until = clock_us + TICK_US < deadline ? clock_us + TICK_US : deadline;
             if (until > clock_us) clock_us = until;
             return 0;

@@ -10,11 +10,16 @@ declare -A dirs
 for a in "$@"; do dirs[${a%%=*}]=${a#*=}; done
 # library  header  ok|refused
 cases='
+zep_os        toolkit/os/os.h             ok
+zep_os        toolkit/zep5.h              refused
+zep_os        host/host.h                 refused
 zep_surface   toolkit/wscreen.h           ok
+zep_surface   toolkit/os/os.h             ok
 zep_surface   toolkit/formats/bytes.h     refused
 zep_surface   toolkit/device/mouse.h      refused
 zep_formats   toolkit/formats/wpcx.h      ok
 zep_formats   toolkit/zep5.h              ok
+zep_formats   toolkit/os/os.h             ok
 zep_formats   toolkit/device/machine.h    refused
 zep_formats   toolkit/wpal.h              refused
 zep_formats   host/host.h                 refused
@@ -32,6 +37,7 @@ zeptool_lib   tools/zeptool/ztfiles.h     ok
 zeptool_lib   editor/sprmain.h            refused
 zep_host_sdl  host/host.h                 ok
 zep_host_sdl  toolkit/wscreen.h           refused
+zep_host_sdl  toolkit/os/os.h             refused
 '
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,72 +1,45 @@
 // Drives, directories and directory search over the host's file system.
 #include "toolkit/device/dosdir.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/os/os.h"
 #include "toolkit/zep5.h"
 
 ZEP_MODULE_ID("dosdir");
 
 static bool is_dir(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Mount points under the usual places for removable and extra volumes.
-static void add_mounted(std::vector<zep_drive>& out) {
-    FILE* f = fopen("/proc/mounts", "r");
-    if (!f) return;
-    char dev[512], dir[512];
-    while (fscanf(f, "%511s %511s %*s %*s %*d %*d", dev, dir) == 2) {
-        std::string d = dir;
-        if (d.rfind("/media/", 0) && d.rfind("/mnt/", 0) && d.rfind("/run/media/", 0)) continue;
-        bool dup = false;
-        for (auto& x : out) dup |= x.path == d;
-        if (!dup && is_dir(d)) {
-            size_t slash = d.find_last_of('/');
-            out.push_back({d.substr(slash + 1), d});
-        }
-    }
-    fclose(f);
+    os_info st;
+    return os_stat(p.c_str(), &st) == 0 && st.kind == OS_DIRECTORY;
 }
 
 std::vector<zep_drive> dos_drives() {
     std::vector<zep_drive> out;
-    out.push_back({"/", "/"});
-    const char* home = getenv("HOME");
-    if (home && *home && strcmp(home, "/") && is_dir(home)) out.push_back({"~", home});
     // ZEP_DRIVES (folders separated by ':') stands for the mounted volumes,
     // so that scripted runs list the same drives on every machine.
-    if (const char* fixed = getenv("ZEP_DRIVES")) {
-        for (const char* p = fixed; *p;) {
-            const char* end = strchr(p, ':');
-            std::string d(p, end ? size_t(end - p) : strlen(p));
-            if (!d.empty() && is_dir(d)) out.push_back({d.substr(d.find_last_of('/') + 1), d});
-            p = end ? end + 1 : p + strlen(p);
-        }
-    } else {
-        add_mounted(out);
+    const char* fixed = getenv("ZEP_DRIVES");
+    for (os_root& r : os_roots(!fixed)) out.push_back({std::move(r.label), std::move(r.path)});
+    for (const char* p = fixed; p && *p;) {
+        const char* end = strchr(p, ':');
+        std::string d(p, end ? size_t(end - p) : strlen(p));
+        if (!d.empty() && is_dir(d)) out.push_back({d.substr(d.find_last_of(OS_SEPARATORS) + 1), d});
+        p = end ? end + 1 : p + strlen(p);
     }
     return out;
 }
 
 unsigned dos_getdrive() {
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return 1;
-    std::string c = cwd;
+    const std::string c = os_getcwd();
+    if (c.empty()) return 1;
     auto drives = dos_drives();
     unsigned best = 1;
     size_t best_len = 0;
     for (unsigned i = 0; i < drives.size(); i++) {
         const std::string& p = drives[i].path;
-        bool under = c == p || (c.rfind(p, 0) == 0 && (p == "/" || c[p.size()] == '/'));
+        bool under = c == p || (c.rfind(p, 0) == 0 && (p.back() == '/' || c[p.size()] == '/'));
         if (under && p.size() > best_len) {
             best = i + 1;
             best_len = p.size();
@@ -78,7 +51,7 @@ unsigned dos_getdrive() {
 int dos_setdrive(unsigned drive) {
     auto drives = dos_drives();
     if (drive < 1 || drive > drives.size()) return -1;
-    return chdir(drives[drive - 1].path.c_str()) == 0 ? 0 : -1;
+    return os_chdir(drives[drive - 1].path.c_str()) == 0 ? 0 : -1;
 }
 
 bool dos_drive_exists(unsigned drive) {
@@ -130,28 +103,26 @@ int dos_findfirst(const char* mask, uint8_t attributes, dos_find_t* f) {
     f->next = 0;
     std::string m = mask ? mask : "*";
     std::string dir = ".", pattern = m;
-    size_t slash = m.find_last_of('/');
+    size_t slash = m.find_last_of(OS_SEPARATORS);
     if (slash != std::string::npos) {
         dir = slash == 0 ? "/" : m.substr(0, slash);
         pattern = m.substr(slash + 1);
     }
-    DIR* d = opendir(dir.c_str());
-    if (!d) return -1;  // unreadable directories are skipped quietly
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
+    std::vector<std::string> names;
+    if (os_list_dir(dir.c_str(), names) != 0) return -1;  // unreadable directories are skipped quietly
+    for (const std::string& name : names) {
         if (name == ".") continue;
         if (name == ".." && dir == "/") continue;
-        struct stat st;
+        os_info st;
         std::string full = dir == "/" ? "/" + name : dir + "/" + name;
-        if (stat(full.c_str(), &st) != 0) continue;
-        bool sub = S_ISDIR(st.st_mode);
+        if (os_stat(full.c_str(), &st) != 0) continue;
+        bool sub = st.kind == OS_DIRECTORY;
         if (sub && !(attributes & DOS_A_SUBDIR)) continue;
-        if (!sub && !S_ISREG(st.st_mode)) continue;
+        if (!sub && st.kind != OS_REGULAR) continue;
         if (name != ".." && !dos_mask_match(pattern.c_str(), name.c_str())) continue;
         f->pending.push_back({name, sub ? DOS_A_SUBDIR : uint8_t(0x20)});
-        f->sizes.push_back(st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size));
+        f->sizes.push_back(st.size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.size));
     }
-    closedir(d);
     return fill_next(f);
 }
 

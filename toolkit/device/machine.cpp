@@ -2,10 +2,6 @@
 // and text-mode output.
 #include "toolkit/device/machine.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +10,7 @@
 #include "toolkit/device/console.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
+#include "toolkit/os/os.h"
 #include "toolkit/zep5.h"
 
 ZEP_MODULE_ID("machine");
@@ -65,9 +62,7 @@ uint16_t lock_region(const void*, uint32_t) { return 1; }
 
 uint32_t getmemfree() {
     // Available memory as the OS reports it, capped to what 32 bits hold.
-    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || size <= 0) return 0;
-    unsigned long long bytes = static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(size);
+    const uint64_t bytes = os_free_memory();
     return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes);
 }
 
@@ -79,46 +74,7 @@ const char* shell_unavailable() {
 #endif
 }
 
-int spawnlp_shell() {
-    const char* shell = getenv("COMSPEC");
-    if (!shell || !*shell) shell = getenv("SHELL");
-    if (!shell || !*shell) shell = "/bin/sh";
-    fflush(stdout);
-    // A close-on-exec pipe carries the errno of a start that failed; a
-    // started interpreter closes it without a word.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return -1;
-    pid_t pid = fork();
-    if (pid < 0) {
-        const int e = errno;
-        close(report[0]);
-        close(report[1]);
-        errno = e;
-        return -1;
-    }
-    if (pid == 0) {
-        close(report[0]);
-        // The interpreter runs on the terminal the program was started from.
-        execlp(shell, shell, static_cast<char*>(nullptr));
-        const int e = errno;
-        (void)!write(report[1], &e, sizeof e);
-        _exit(127);
-    }
-    close(report[1]);
-    int failed = 0;
-    ssize_t got;
-    do got = read(report[0], &failed, sizeof failed);
-    while (got < 0 && errno == EINTR);
-    close(report[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
-    if (got == ssize_t(sizeof failed)) {
-        errno = failed;
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int spawnlp_shell() { return os_run_shell(); }
 
 static void vprint(const char* fmt, va_list ap) {
     char buf[2048];

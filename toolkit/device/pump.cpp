@@ -3,8 +3,6 @@
 // and presents at a tick only what changed since the last present.
 #include "toolkit/device/pump.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include "toolkit/device/console.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/video.h"
+#include "toolkit/os/os.h"
 #include "toolkit/wscreen.h"
 
 ZEP_MODULE_ID("pump");
@@ -70,7 +69,7 @@ static void display_lost(const char* why) {
         hook(ZEP_EMERGENCY_DISPLAY);
     }
     fprintf(stderr, "zepsprite: %s\n", why);
-    _exit(1);
+    std::_Exit(1);
 }
 
 static void report_wakeups() {
@@ -180,15 +179,7 @@ static void tick_if_due(uint64_t now) {
 
 static void on_termination(int) { terminate_signal = 1; }
 
-void zep_catch_termination() {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_termination;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-}
+void zep_catch_termination() { os_catch_termination(on_termination); }
 
 // Runs the emergency hook once, when one was asked for.
 static void emergency_check() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "toolkit/zep5.h"
+#include "toolkit/os/os.h"
 
 struct byte_reader {
     const uint8_t* data;
@@ -54,7 +55,7 @@ struct byte_writer {
     // being moved as it grows.
     void reserve(size_t n) {
         out.reserve(n);
-        zep_prefer_huge_pages(out.data(), n);
+        os_prefer_huge_pages(out.data(), n);
     }
     void u8(uint8_t v) { out.push_back(v); }
     void u16le(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }

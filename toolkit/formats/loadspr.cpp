@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 #include "toolkit/formats/libr.h"
 #include "toolkit/formats/picture.h"
+#include "toolkit/os/os.h"
 #include "toolkit/wscreen.h"
 
 ZEP_MODULE_ID("loadspr");
@@ -118,16 +118,10 @@ std::string sprbackupname(const char* name) {
     return s.substr(0, dot + 1) + "SPB";
 }
 
-static bool same_file(const char* a, const char* b) {
-    struct stat sa, sb;
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // Copies the old file to its backup name; false when the copy failed.  The
 // copy goes through zep_savefile, so an older backup survives a failed copy.
 static bool copy_for_backup(const char* from, const char* to) {
-    if (same_file(from, to)) return true;  // copying a file onto itself would empty it
+    if (os_same_file(from, to)) return true;  // copying a file onto itself would empty it
     std::vector<uint8_t> data;
     return zep_loadfile_plain(from, data) && zep_savefile(to, data.data(), data.size());
 }
@@ -148,8 +142,8 @@ int16_t savesprites(const uint8_t* palette, const char* name, block* set, int16_
     // that cannot be made fails the save, leaving both files as they were.
     char tmp[4096 + 32];
     if (!zep_savefile_prepare(name, out.out.data(), out.size(), tmp, sizeof tmp)) return -1;
-    struct stat st;
-    if (backup && stat(name, &st) == 0 && !copy_for_backup(name, sprbackupname(name).c_str())) {
+    os_info st;
+    if (backup && os_stat(name, &st) == 0 && !copy_for_backup(name, sprbackupname(name).c_str())) {
         zep_savefile_abort(tmp);
         return -1;
     }

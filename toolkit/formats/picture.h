@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "toolkit/zep5.h"
+#include "toolkit/os/os.h"
 
 // A reader that gives no picture says why in a few words through its why
 // argument, when that is not null: "header too short", "bad signature",
@@ -38,7 +39,7 @@ inline block zep_alloc_covered_picture(int32_t width, int32_t height) {
     const size_t n = size_t(width) * size_t(height);
     block b = static_cast<block>(malloc(4 + n + 1));
     if (!b) return nullptr;
-    zep_prefer_huge_pages(b, 4 + n + 1);
+    os_prefer_huge_pages(b, 4 + n + 1);
     b[0] = uint8_t(width);
     b[1] = uint8_t(width >> 8);
     b[2] = uint8_t(height);

@@ -1,18 +1,13 @@
 // Whole-file reading and atomic whole-file writing.
 #include "toolkit/formats/wsave.h"
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "toolkit/os/os.h"
 #include "toolkit/zep5.h"
 
 ZEP_MODULE_ID("wsave");
@@ -21,91 +16,14 @@ int zep_savefile_fail_write = 0;
 static int write_calls = 0;
 static thread_local const char* save_reason = "";
 
-// Words for a file that is not a regular file.
-static const char* kind_refused(mode_t mode) {
-    if (S_ISFIFO(mode)) return "is a FIFO";
-    if (S_ISSOCK(mode)) return "is a socket";
-    if (S_ISDIR(mode)) return "is a directory";
-    if (S_ISCHR(mode)) return "is a character device";
-    if (S_ISBLK(mode)) return "is a block device";
-    return "is not a regular file";
-}
-
-static int fail(const char** why, const char* text, int err) {
-    if (why) *why = text;
-    errno = err;
-    return -1;
-}
-
-int zep_open_input(const char* name, const char** why) {
-    if (!name || !*name) return fail(why, strerror(ENOENT), ENOENT);
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.  What was
-    // opened is judged on the descriptor, so nothing can be swapped in
-    // between a check and the open.
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        return fail(why, e == ENXIO ? "is a socket" : strerror(e), e);
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int e = errno;
-        close(fd);
-        return fail(why, strerror(e), e);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        return fail(why, kind_refused(st.st_mode), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
+int zep_open_input(const char* name, const char** why) { return os_open_input(name, why); }
 
 FILE* zep_fopen_input(const char* name, const char* mode) {
-    int fd = zep_open_input(name);
-    if (fd < 0) return nullptr;
-    FILE* f = fdopen(fd, mode);
-    if (!f) {
-        const int e = errno;
-        close(fd);
-        errno = e;
-    }
-    return f;
+    int fd = os_open_input(name);
+    return fd < 0 ? nullptr : os_fdopen(fd, mode);
 }
 
-FILE* zep_fopen_output(const char* name) {
-    // O_NONBLOCK: opening a FIFO must not wait for a reader; the type is
-    // judged on the descriptor before anything is emptied.
-    int fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode)) ||
-        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
-        close(fd);
-        errno = EINVAL;
-        return nullptr;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, "wb");
-    if (!f) close(fd);
-    return f;
-}
-
-// Reads exactly size bytes (fewer only at the end of the file); the count,
-// or -1 on a read error.
-static ssize_t read_full(int fd, uint8_t* p, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t r = read(fd, p + done, size - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return -1;
-        if (r == 0) break;
-        done += size_t(r);
-    }
-    return ssize_t(done);
-}
+FILE* zep_fopen_output(const char* name) { return os_fopen_output(name); }
 
 zep_file_bytes::~zep_file_bytes() { free(data); }
 
@@ -121,16 +39,16 @@ uint8_t* zep_file_bytes::release() {
 static int open_sized(const char* name, size_t limit, size_t* size, const char** reason) {
     int fd = zep_open_input(name, reason);
     if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0) *reason = strerror(errno);
-    else if (uint64_t(st.st_size) > limit) {
+    os_info st;
+    if (os_fstat(fd, &st) != 0) *reason = strerror(errno);
+    else if (st.size > limit) {
         *reason = "file too large";
         errno = EFBIG;
     } else {
-        *size = size_t(st.st_size);
+        *size = size_t(st.size);
         return fd;
     }
-    close(fd);
+    os_close(fd);
     return -1;
 }
 
@@ -147,22 +65,22 @@ int zep_readfile_bytes(const char* name, zep_file_bytes& bytes, size_t limit, si
     bool ok = p != nullptr;
     if (!ok) reason = strerror(ENOMEM);
     if (ok) {
-        zep_prefer_huge_pages(p, size + spare);
-        ssize_t got = read_full(fd, p, size);
+        os_prefer_huge_pages(p, size + spare);
+        long long got = os_read(fd, p, size);
         uint8_t probe;
         // A file that grew while it was read would give a mix of old and
         // new bytes: refused.
         if (got < 0) {
             ok = false;
             reason = strerror(errno);
-        } else if (size_t(got) == size && read_full(fd, &probe, 1) == 1) {
+        } else if (size_t(got) == size && os_read(fd, &probe, 1) == 1) {
             ok = false;
             reason = "file changed while being read";
         } else {
             size = size_t(got);
         }
     }
-    close(fd);
+    os_close(fd);
     if (!ok) {
         free(p);
         if (why) *why = reason;
@@ -186,12 +104,12 @@ int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, con
     // One read of the size the file has; one byte more tells whether it
     // grew meanwhile (then it is read on to the limit).
     data.resize(size);
-    ssize_t got = read_full(fd, data.data(), data.size());
+    long long got = os_read(fd, data.data(), data.size());
     bool ok = got >= 0;
     if (ok) data.resize(size_t(got));
     uint8_t more[4096];
     while (ok && size_t(got) == size) {
-        ssize_t extra = read_full(fd, more, sizeof more);
+        long long extra = os_read(fd, more, sizeof more);
         if (extra <= 0) {
             ok = extra == 0;
             break;
@@ -204,7 +122,7 @@ int zep_readfile(const char* name, std::vector<uint8_t>& data, size_t limit, con
         data.insert(data.end(), more, more + extra);
     }
     if (!ok) reason = errno == EFBIG ? "file too large" : strerror(errno);
-    close(fd);
+    os_close(fd);
     if (!ok) {
         data.clear();
         if (why) *why = reason;
@@ -225,8 +143,7 @@ static bool write_all(int fd, const uint8_t* data, size_t size) {
                 return false;
             }
         }
-        ssize_t w = write(fd, data + done, n);
-        if (w < 0 && errno == EINTR) continue;
+        long long w = os_write(fd, data + done, n);
         if (w == 0) errno = ENOSPC;
         if (w <= 0) return false;
         done += size_t(w);
@@ -245,24 +162,13 @@ static int refuse_errno() { return refuse(strerror(errno), errno); }
 // A character device is written in place: there is nothing to rename over.
 // It is opened without blocking and checked again on the descriptor.
 static int save_in_place(const char* name, const uint8_t* data, size_t size) {
-    int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENXIO ? refuse("is a socket", ENXIO) : refuse_errno();
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int e = errno;
-        close(fd);
-        return refuse(strerror(e), e);
-    }
-    if (!S_ISCHR(st.st_mode)) {
-        close(fd);
-        return refuse(kind_refused(st.st_mode), EINVAL);
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const char* why = nullptr;
+    int fd = os_open_device(name, &why);
+    if (fd < 0) return refuse(why, errno);
     bool ok = write_all(fd, data, size);
     if (!ok) save_reason = strerror(errno);
     const int e = errno;
-    if (close(fd) != 0 && ok) {
+    if (os_close(fd) != 0 && ok) {
         ok = false;
         save_reason = strerror(errno);
     } else {
@@ -272,40 +178,17 @@ static int save_in_place(const char* name, const uint8_t* data, size_t size) {
 }
 
 static std::string dir_of(const std::string& path) {
-    size_t slash = path.rfind('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 static std::string leaf_of(const std::string& path) {
-    size_t slash = path.rfind('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A symbolic link is followed to the file it names, link by link, so that a
-// link to a file not yet there creates that file instead of being replaced.
-static std::string real_target(const char* name) {
-    std::string path = name;
-    for (int hops = 0; hops < 40; hops++) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        char buf[PATH_MAX];
-        ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
-        if (n <= 0) return path;
-        buf[n] = 0;
-        path = buf[0] == '/' ? std::string(buf) : dir_of(path) + "/" + buf;
-    }
-    return path;  // a loop: the save fails on it with ELOOP
-}
-
-bool zep_savefile_is_temporary(const char* base, const char* leaf) {
-    const size_t n = strlen(base);
-    if (strncmp(leaf, base, n) != 0 || strncmp(leaf + n, ".tmp-", 5) != 0) return false;
-    const char* x = leaf + n + 5;
-    for (int i = 0; i < 6; i++)
-        if (!isalnum(static_cast<unsigned char>(x[i]))) return false;
-    return x[6] == 0;
-}
+bool zep_savefile_is_temporary(const char* base, const char* leaf) { return os_is_temporary(base, leaf); }
 
 // Names in a directory that look like temporary files of a save, from the
 // last scan of it.  A directory is read again only when it changed by
@@ -314,9 +197,8 @@ bool zep_savefile_is_temporary(const char* base, const char* leaf) {
 namespace {
 struct temp_scan {
     bool valid = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime = {};
+    uint64_t dev = 0, ino = 0;
+    int64_t mtime = 0;
     std::vector<std::string> names;
 };
 temp_scan scanned;
@@ -326,29 +208,27 @@ bool looks_temporary(const char* leaf) {
     return n > 11 && zep_savefile_is_temporary(std::string(leaf, n - 11).c_str(), leaf);
 }
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 }  // namespace
 
 // After a save of ours changed the directory: the scan still holds.
 static void keep_scan(const std::string& target) {
-    struct stat st;
-    if (scanned.valid && stat(dir_of(target).c_str(), &st) == 0 && st.st_dev == scanned.dev && st.st_ino == scanned.ino)
-        scanned.mtime = st.st_mtim;
+    os_info st;
+    if (scanned.valid && os_stat(dir_of(target).c_str(), &st) == 0 && st.dev == scanned.dev && st.ino == scanned.ino)
+        scanned.mtime = st.mtime_ns;
 }
 
 // Removes what an interrupted save of target left: regular files of ours
 // named like its temporary files.
 static void remove_stale_temporaries(const std::string& target) {
     const std::string dir = dir_of(target), base = leaf_of(target);
-    struct stat ds;
-    if (stat(dir.c_str(), &ds) != 0) return;
-    if (!scanned.valid || ds.st_dev != scanned.dev || ds.st_ino != scanned.ino || !same_time(ds.st_mtim, scanned.mtime)) {
-        DIR* d = opendir(dir.c_str());
-        if (!d) return;
-        scanned = temp_scan{true, ds.st_dev, ds.st_ino, ds.st_mtim, {}};
-        while (dirent* e = readdir(d))
-            if (looks_temporary(e->d_name)) scanned.names.push_back(e->d_name);
-        closedir(d);
+    os_info ds;
+    if (os_stat(dir.c_str(), &ds) != 0) return;
+    if (!scanned.valid || ds.dev != scanned.dev || ds.ino != scanned.ino || ds.mtime_ns != scanned.mtime) {
+        std::vector<std::string> names;
+        if (os_list_dir(dir.c_str(), names) != 0) return;
+        scanned = temp_scan{true, ds.dev, ds.ino, ds.mtime_ns, {}};
+        for (std::string& leaf : names)
+            if (looks_temporary(leaf.c_str())) scanned.names.push_back(std::move(leaf));
     }
     for (size_t i = 0; i < scanned.names.size();) {
         const std::string& leaf = scanned.names[i];
@@ -357,8 +237,8 @@ static void remove_stale_temporaries(const std::string& target) {
             continue;
         }
         const std::string path = dir + "/" + leaf;
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) unlink(path.c_str());
+        os_info st;
+        if (os_stat(path.c_str(), &st, false) == 0 && st.kind == OS_REGULAR && st.mine) os_remove(path.c_str());
         scanned.names.erase(scanned.names.begin() + long(i));
     }
     keep_scan(target);
@@ -369,36 +249,28 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
     if (!name || !*name || !tmpout || !tmpsize) return refuse(strerror(EINVAL), EINVAL);
     tmpout[0] = 0;
     write_calls = 0;
-    const std::string target = real_target(name);
-    struct stat st;
-    const bool exists = stat(target.c_str(), &st) == 0;
+    const std::string target = os_link_target(name);
+    os_info st;
+    const bool exists = os_stat(target.c_str(), &st) == 0;
     // Only a regular file can be replaced by renaming; a device or pipe
     // would be replaced by a plain file instead of receiving the bytes.
-    if (exists && !S_ISREG(st.st_mode)) return refuse(kind_refused(st.st_mode), EINVAL);
+    if (exists && st.kind != OS_REGULAR) return refuse(os_kind_refused(st.kind), EINVAL);
     if (!exists && errno != ENOENT) return refuse_errno();
     std::string tmp = target + ".tmp-XXXXXX";
     if (tmp.size() + 1 > tmpsize) return refuse(strerror(ENAMETOOLONG), ENAMETOOLONG);
     remove_stale_temporaries(target);
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    // The new file keeps the old one's permissions.
+    int fd = os_create_temp(tmp, exists ? st.mode : os_new_file_mode());
     if (fd < 0) return refuse_errno();
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    (void)fchmod(fd, mode);  // the new file keeps the old one's permissions
     bool ok = write_all(fd, data, size);
-    if (ok && fsync(fd) != 0) ok = false;
+    if (ok && os_sync(fd) != 0) ok = false;
     const int e = errno;
-    if (close(fd) != 0 && ok) ok = false;
+    if (os_close(fd) != 0 && ok) ok = false;
     else if (!ok) errno = e;
     if (!ok) {
         save_reason = strerror(errno);
         const int keep = errno;
-        unlink(tmp.c_str());
+        os_remove(tmp.c_str());
         keep_scan(target);
         errno = keep;
         return 0;
@@ -408,15 +280,15 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
 }
 
 int zep_savefile_commit(const char* tmp, const char* name) {
-    const std::string target = real_target(name);
-    if (rename(tmp, target.c_str()) == 0) {
+    const std::string target = os_link_target(name);
+    if (os_replace(tmp, target.c_str()) == 0) {
         save_reason = "";
         keep_scan(target);
         return 1;
     }
     const int e = errno;
     save_reason = strerror(e);
-    unlink(tmp);
+    os_remove(tmp);
     keep_scan(target);
     errno = e;
     return 0;
@@ -424,7 +296,7 @@ int zep_savefile_commit(const char* tmp, const char* name) {
 
 void zep_savefile_abort(const char* tmp) {
     if (!tmp || !*tmp) return;
-    unlink(tmp);
+    os_remove(tmp);
     keep_scan(tmp);
 }
 
@@ -433,13 +305,13 @@ const char* zep_savefile_reason() { return save_reason; }
 int zep_savefile(const char* name, const uint8_t* data, size_t size) {
     save_reason = "";
     if (!name || !*name) return refuse(strerror(ENOENT), ENOENT);
-    struct stat st;
-    const std::string target = real_target(name);
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    os_info st;
+    const std::string target = os_link_target(name);
+    if (os_stat(target.c_str(), &st) == 0 && st.kind != OS_REGULAR) {
         write_calls = 0;
-        if (!S_ISCHR(st.st_mode)) return refuse(kind_refused(st.st_mode), EINVAL);
+        if (st.kind != OS_CHARDEV) return refuse(os_kind_refused(st.kind), EINVAL);
         return save_in_place(target.c_str(), data, size);
     }
-    char tmp[PATH_MAX + 16];
+    char tmp[4096 + 16];
     return zep_savefile_prepare(name, data, size, tmp, sizeof tmp) && zep_savefile_commit(tmp, name);
 }

@@ -1,10 +1,6 @@
 // zeptool convert: pictures between the toolkit's formats and PNG, one at a
 // time or many into a directory, the files shared out among worker
 // processes.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +12,7 @@
 #include "tools/zeptool/ztcolour.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpalette.h"
+#include "toolkit/os/os.h"
 
 namespace {
 
@@ -43,7 +40,7 @@ int convert_one(const std::string& in, const std::string& out, const convert_opt
 }
 
 std::string stem_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = base.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
@@ -51,8 +48,7 @@ std::string stem_of(const std::string& path) {
 
 // How many workers: the cores there are, no more than the files.
 int workers_for(size_t files, int64_t jobs) {
-    long cores = jobs > 0 ? long(jobs) : sysconf(_SC_NPROCESSORS_ONLN);
-    if (cores < 1) cores = 1;
+    const long cores = jobs > 0 ? long(jobs) : long(os_cores());
     return int(std::min<size_t>(size_t(cores), files));
 }
 
@@ -66,10 +62,10 @@ int convert_many(const zt_args& inputs, const std::string& format, const std::st
         if (!taken.insert(out).second) return zt_fail("%s and another input would both be written to %s", in.c_str(), out.c_str());
         outs.push_back(out);
     }
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0) {
-        if (mkdir(dir.c_str(), 0777) != 0) return zt_fail("cannot make directory %s: %s", dir.c_str(), strerror(errno));
-    } else if (!S_ISDIR(st.st_mode)) {
+    os_info st;
+    if (os_stat(dir.c_str(), &st) != 0) {
+        if (os_make_dir(dir.c_str()) != 0) return zt_fail("cannot make directory %s: %s", dir.c_str(), strerror(errno));
+    } else if (st.kind != OS_DIRECTORY) {
         return zt_fail("%s: not a directory", dir.c_str());
     }
     const int n = workers_for(inputs.size(), jobs);
@@ -80,34 +76,20 @@ int convert_many(const zt_args& inputs, const std::string& format, const std::st
     }
     // Each worker takes every n-th file; the files are independent, and
     // every worker reports its own failures.
-    fflush(nullptr);
-    std::vector<pid_t> pids;
-    int status = 0;
-    for (int w = 0; w < n; w++) {
-        pid_t pid = fork();
-        if (pid < 0) {
-            status = zt_fail("cannot start a worker: %s", strerror(errno));
-            break;
-        }
-        if (pid == 0) {
-            int s = 0;
-            for (size_t i = size_t(w); i < inputs.size(); i += size_t(n)) s |= convert_one(inputs[i], outs[i], co);
-            fflush(nullptr);
-            _exit(s);
-        }
-        pids.push_back(pid);
-    }
-    for (pid_t pid : pids) {
-        int ws = 0;
-        while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) status = 1;
-    }
-    if (pids.size() < size_t(n)) {
-        // The files of workers that never started.
-        for (size_t w = pids.size(); w < size_t(n); w++)
-            for (size_t i = w; i < inputs.size(); i += size_t(n)) status |= convert_one(inputs[i], outs[i], co);
-    }
+    struct batch {
+        const zt_args& inputs;
+        const std::vector<std::string>& outs;
+        const convert_options& co;
+        int n;
+    } b{inputs, outs, co, n};
+    int start_error = 0;
+    const int status = os_run_workers(n, [](int w, void* arg) {
+        const batch& b = *static_cast<const batch*>(arg);
+        int s = 0;
+        for (size_t i = size_t(w); i < b.inputs.size(); i += size_t(b.n)) s |= convert_one(b.inputs[i], b.outs[i], b.co);
+        return s;
+    }, &b, &start_error);
+    if (start_error) zt_fail("cannot start a worker: %s", strerror(start_error));
     return status;
 }
 

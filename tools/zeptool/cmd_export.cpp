@@ -1,8 +1,6 @@
 // zeptool export: the sprites of a set as one picture per slot, or one sheet
 // with a description of where each sprite went, its animations and, for a
 // tile map editor, a tileset.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "tools/zeptool/ztexport.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpng.h"
+#include "toolkit/os/os.h"
 
 namespace {
 
@@ -81,10 +80,10 @@ std::string slot_name(const std::string& before, const std::string& after, int d
 }
 
 int make_dir(const std::string& dir) {
-    struct stat st;
-    if (stat(dir.c_str(), &st) != 0) {
-        if (mkdir(dir.c_str(), 0777) != 0) return zt_fail("cannot make directory %s: %s", dir.c_str(), strerror(errno));
-    } else if (!S_ISDIR(st.st_mode)) {
+    os_info st;
+    if (os_stat(dir.c_str(), &st) != 0) {
+        if (os_make_dir(dir.c_str()) != 0) return zt_fail("cannot make directory %s: %s", dir.c_str(), strerror(errno));
+    } else if (st.kind != OS_DIRECTORY) {
         return zt_fail("%s: not a directory", dir.c_str());
     }
     return 0;
@@ -114,7 +113,7 @@ typedef zt_list_frame ani_frame;
 typedef zt_list ani_list;
 
 std::string stem(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = base.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
@@ -217,7 +216,7 @@ std::string tileset(const std::string& name, const std::string& image, int64_t s
 }
 
 std::string base_name(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -13,6 +13,7 @@
 #include "tools/zeptool/ztcolour.h"
 #include "tools/zeptool/ztimport.h"
 #include "tools/zeptool/ztpng.h"
+#include "toolkit/os/os.h"
 
 // Takes the set's palette from the first picture unless one was given, and
 // brings a picture drawn under another palette over by nearest colour.  A
@@ -70,7 +71,7 @@ int read_png(const std::string& path, zt_png_image& img) {
 
 // The slot a file name gives: its name without the extension, all digits.
 bool slot_of_name(const std::string& path, int64_t& n) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = base.find('.');
     return zt_number(base.substr(0, dot), 0, SPRITE_LAST_SLOT, n);

@@ -18,6 +18,7 @@
 #include "tools/zeptool/ztpalette.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpng.h"
+#include "toolkit/os/os.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ int describe_gif(const std::string& path, const bytes& data) {
 }
 
 bool base_is(const std::string& path, const char* name) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     for (char& c : base) c = char(tolower(static_cast<unsigned char>(c)));
     return base == name;

@@ -1,7 +1,5 @@
 // zeptool lib: builds data libraries with the same generator the toolkit's
 // reader uses, lists them and takes members out.
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -15,6 +13,7 @@
 #include "toolkit/formats/wsave.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
+#include "toolkit/os/os.h"
 
 static constexpr int32_t DEFAULT_SEED = 0x2A5F1C3D;
 
@@ -57,7 +56,7 @@ static lib_options parse_options(const zt_args& args) {
 }
 
 static std::string member_name(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     std::string n = slash == std::string::npos ? path : path.substr(slash + 1);
     for (auto& c : n) c = char(toupper(static_cast<unsigned char>(c)));
     return n;
@@ -136,8 +135,7 @@ static int lib_extract(const lib_options& o) {
     if (!find_member(o.rest[1])) return zt_fail("%s: no member %s", o.rest[0].c_str(), o.rest[1].c_str());
     setpassword(o.password.c_str());
     int fd = zep_open_input(o.rest[0].c_str());
-    libf = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-    if (fd >= 0 && !libf) close(fd);
+    libf = fd >= 0 ? os_fdopen(fd, "rb") : nullptr;
     readheader();
     if (libf) fclose(libf);
     libf = nullptr;

@@ -4,6 +4,7 @@
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
 #include "tools/zeptool/ztpalette.h"
+#include "toolkit/os/os.h"
 
 int zt_palette_command(const zt_args& args) {
     zt_options o;
@@ -30,7 +31,7 @@ int zt_palette_command(const zt_args& args) {
                     changed, pal.entries);
     }
     // Forms that carry a name get the output's file name without extension.
-    size_t slash = out.find_last_of('/');
+    size_t slash = out.find_last_of(OS_SEPARATORS);
     std::string name = slash == std::string::npos ? out : out.substr(slash + 1);
     if (name.find('.') != std::string::npos) name.resize(name.find_last_of('.'));
     return zt_writefile(out, zt_palette_encode(pal, form, name)) ? 0 : 1;

@@ -1,8 +1,6 @@
 // Whole files, palettes, sprite sets and pictures for the commands.
 #include "tools/zeptool/ztfiles.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "toolkit/wscreen.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztpng.h"
+#include "toolkit/os/os.h"
 
 // Why the last save failed, for a message.
 static const char* save_failure() {
@@ -38,7 +37,7 @@ int zt_writefile(const std::string& path, const std::vector<uint8_t>& data) {
 }
 
 std::string zt_extension(const std::string& path) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string e = path.substr(dot + 1);
@@ -47,7 +46,7 @@ std::string zt_extension(const std::string& path) {
 }
 
 std::string zt_with_extension(const std::string& path, const char* ext) {
-    size_t slash = path.find_last_of('/');
+    size_t slash = path.find_last_of(OS_SEPARATORS);
     size_t dot = path.find_last_of('.');
     std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
     return stem + "." + ext;

@@ -1,0 +1,30 @@
+// The parts of the OS seam that every system shares.
+#include "toolkit/os/os.h"
+
+#include <cctype>
+#include <cstring>
+
+const char* os_kind_refused(os_kind kind) {
+    switch (kind) {
+    case OS_FIFO: return "is a FIFO";
+    case OS_SOCKET: return "is a socket";
+    case OS_DIRECTORY: return "is a directory";
+    case OS_CHARDEV: return "is a character device";
+    case OS_BLOCKDEV: return "is a block device";
+    default: return "is not a regular file";
+    }
+}
+
+bool os_same_file(const char* a, const char* b) {
+    os_info x, y;
+    return os_stat(a, &x) == 0 && os_stat(b, &y) == 0 && x.dev == y.dev && x.ino == y.ino;
+}
+
+bool os_is_temporary(const char* base, const char* leaf) {
+    const size_t n = strlen(base);
+    if (strncmp(leaf, base, n) != 0 || strncmp(leaf + n, ".tmp-", 5) != 0) return false;
+    const char* x = leaf + n + 5;
+    for (int i = 0; i < 6; i++)
+        if (!isalnum(static_cast<unsigned char>(x[i]))) return false;
+    return x[6] == 0;
+}
