@@ -96,12 +96,11 @@ static void blocking(int fd) {
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
-int os_open_input(const char* name, const char** why) {
-    if (!name || !*name) return refused(why, strerror(ENOENT), ENOENT);
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.  What was
-    // opened is judged on the descriptor, so nothing can be swapped in
-    // between a check and the open.
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Opens without waiting and judges what was opened on the descriptor, so
+// nothing can be swapped in between a check and the open: a file of the
+// kind wanted is kept (blocking again), anything else refused.
+static int open_judged(const char* name, int flags, os_kind want, const char** why) {
+    int fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         return refused(why, e == ENXIO ? "is a socket" : strerror(e), e);
@@ -112,7 +111,7 @@ int os_open_input(const char* name, const char** why) {
         close(fd);
         return refused(why, strerror(e), e);
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (kind_of(st.st_mode) != want) {
         close(fd);
         return refused(why, os_kind_refused(kind_of(st.st_mode)), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
@@ -120,25 +119,13 @@ int os_open_input(const char* name, const char** why) {
     return fd;
 }
 
-int os_open_device(const char* name, const char** why) {
-    int fd = open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        return refused(why, e == ENXIO ? "is a socket" : strerror(e), e);
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        const int e = errno;
-        close(fd);
-        return refused(why, strerror(e), e);
-    }
-    if (!S_ISCHR(st.st_mode)) {
-        close(fd);
-        return refused(why, os_kind_refused(kind_of(st.st_mode)), EINVAL);
-    }
-    blocking(fd);
-    return fd;
+int os_open_input(const char* name, const char** why) {
+    if (!name || !*name) return refused(why, strerror(ENOENT), ENOENT);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    return open_judged(name, O_RDONLY, OS_REGULAR, why);
 }
+
+int os_open_device(const char* name, const char** why) { return open_judged(name, O_WRONLY, OS_CHARDEV, why); }
 
 FILE* os_fopen_output(const char* name) {
     // O_NONBLOCK: opening a FIFO must not wait for a reader; the type is
