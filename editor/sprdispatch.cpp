@@ -18,6 +18,7 @@
 #include "editor/sprflip.h"
 #include "editor/sprgrid.h"
 #include "editor/sprhelp.h"
+#include "editor/sprhist.h"
 #include "editor/sprlayout.h"
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
@@ -584,6 +585,7 @@ const char* clickareaname(clickarea a) {
 }
 
 void checkmouse() {
+    hist_mark();
     if (pbut == 1) drawc = col;
     else if (pbut == 2) drawc = col2;
     const route* r = routeat(px, py);

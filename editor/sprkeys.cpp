@@ -2,6 +2,8 @@
 #include "editor/sprkeys.h"
 
 #include "editor/sprdispatch.h"
+#include "editor/sprdoc.h"
+#include "editor/sprhist.h"
 #include "editor/sprlayout.h"
 #include "editor/sprinput.h"
 #include "editor/sprscreen.h"
@@ -11,7 +13,6 @@
 constexpr int ctrl(char letter) { return letter - 'a' + 1; }
 
 const shortcut main_shortcuts[] = {
-    {ctrl('z'), TOOL_UNDO, "Ctrl+Z"},
     {ctrl('s'), TOOL_SAVE, "Ctrl+S"},
     {ctrl('o'), TOOL_LOAD, "Ctrl+O"},
     {ctrl('q'), TOOL_QUIT, "Ctrl+Q"},
@@ -29,6 +30,22 @@ const shortcut main_shortcuts[] = {
     {'v', TOOL_PASTE, "V"},
 };
 const int main_shortcut_count = int(sizeof main_shortcuts / sizeof main_shortcuts[0]);
+
+static void undostep() { hist_undo(); }
+static void redostep() { hist_redo(); }
+// O shows the previous slot under the edit area, Shift+O the next; the same
+// key again hides it.
+static void onionprevious() { doc_setonion(onion == -1 ? 0 : -1); }
+static void onionnext() { doc_setonion(onion == 1 ? 0 : 1); }
+
+const dockey doc_keys[] = {
+    {ctrl('z'), undostep, "Ctrl+Z"},
+    {ctrl('y'), redostep, "Ctrl+Y"},
+    {KEY_CTRL_SHIFT_Z, redostep, "Ctrl+Shift+Z"},
+    {'o', onionprevious, "O"},
+    {'O', onionnext, "Shift+O"},
+};
+const int doc_key_count = int(sizeof doc_keys / sizeof doc_keys[0]);
 
 // A left click at (x, y) through the dispatcher, as the main loop makes it.
 static void clickat(int16_t x, int16_t y) {
@@ -54,7 +71,12 @@ static void clicktool(int16_t t) {
 }
 
 static void onekey(int key) {
-    // Letters work with either case.
+    for (int i = 0; i < doc_key_count; i++)
+        if (doc_keys[i].key == key) {
+            doc_keys[i].run();
+            return;
+        }
+    // Tool letters work with either case.
     if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
     for (int i = 0; i < main_shortcut_count; i++)
         if (main_shortcuts[i].key == key) {

@@ -7,6 +7,7 @@
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdispatch.h"
+#include "editor/sprhist.h"
 #include "editor/sprani.h"
 #include "editor/sprcolor.h"
 #include "editor/sprinput.h"
@@ -111,6 +112,7 @@ static void quitquestion() {
 void mainloop() {
     do readmouse();
     while (pbut);
+    hist_reset();
     while (tool != TOOL_QUIT) {
         readmouse();
         if (PALETTE_HOVER.holds(px, py)) {
@@ -131,6 +133,8 @@ void mainloop() {
             mainkeys();
         }
         if (zep_quit_requested && tool != TOOL_QUIT) quitquestion();
+        // With the buttons up, what the last stroke or command changed is one step.
+        if (!pbut) hist_checkpoint();
         recover_tick();
     }
     wfreesprites(sprites, 0, SPR_LASTSLOT);

@@ -93,6 +93,8 @@ void newsprite() {
     wtextbackground(0);
     wtexttransparent(2);
     writeslot();
+    // The slot the onion skin shows may have changed with the current one.
+    doc_onionchanged();
     mon();
 }
 

@@ -225,7 +225,7 @@ std::vector<help_topic> readhelp() {
 
 TEST(Resources, HelpHasEveryTopicInOrderAndEachFitsOnePage) {
     std::vector<help_topic> topics = readhelp();
-    ASSERT_EQ(topics.size(), 75u);  // 74 for the buttons and areas, the last for the keys
+    ASSERT_EQ(topics.size(), 76u);  // 74 for the buttons and areas, the keys, undo and the onion skin
     block set[80] = {};
     uint8_t pal[WPAL_BYTES];
     {
