@@ -52,6 +52,8 @@ int script_key(const std::string& k) {
         if (f >= 1 && f <= 10) return 0x100 | (58 + f);
     }
     if (k.size() == 1) return static_cast<unsigned char>(k[0]);
+    // Ctrl+Shift+Z, redo: an extended key, 0 then Z's scan code.
+    if (k == "ctrl+shift+z") return 0x100 | 44;
     // ctrl+LETTER: the letter's control code, as a keyboard gives it.
     if (k.size() == 6 && k.compare(0, 5, "ctrl+") == 0 && isalpha(static_cast<unsigned char>(k[5])))
         return (tolower(static_cast<unsigned char>(k[5])) - 'a') + 1;

@@ -293,7 +293,8 @@ bool translate(const SDL_Event& e, host_event* ev) {
             return true;
         }
         case SDL_KEYDOWN: {
-            const sdl_key key = sdl_key_press(e.key.keysym.sym, e.key.keysym.mod & KMOD_CTRL, e.key.keysym.mod & KMOD_ALT);
+            const sdl_key key = sdl_key_press(e.key.keysym.sym, e.key.keysym.mod & KMOD_CTRL, e.key.keysym.mod & KMOD_ALT,
+                                              e.key.keysym.mod & KMOD_SHIFT);
             if (key.action == sdl_key_action::fullscreen) {
                 if (!e.key.repeat) toggle_fullscreen();
                 return false;

@@ -24,12 +24,14 @@ static int special_key(SDL_Keycode k) {
     return -1;
 }
 
-sdl_key sdl_key_press(int32_t sym, bool ctrl, bool alt) {
+sdl_key sdl_key_press(int32_t sym, bool ctrl, bool alt, bool shift) {
     const SDL_Keycode k = sym;
     if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) return {sdl_key_action::fullscreen, 0};
     int code = special_key(k);
     // Ctrl with a letter gives the letter's control code; the text input
     // sends nothing for it.
+    // Ctrl+Shift+Z (redo) is an extended key, 0 then Z's scan code.
+    if (code < 0 && ctrl && shift && !alt && k == SDLK_z) code = 0x100 | 44;
     if (code < 0 && ctrl && !alt && k >= SDLK_a && k <= SDLK_z) code = int(k - SDLK_a) + 1;
     if (code < 0) return {sdl_key_action::ignore, 0};
     return {sdl_key_action::key, code};

@@ -137,6 +137,15 @@
     post([2, px, py, buttons, code], false);
   });
 
+  // Undo and redo for touch, where there is no keyboard: the keys' own codes.
+  for (const [id, code] of [['undo', 26], ['redo', 25]]) {
+    document.getElementById(id).addEventListener('click', () => {
+      if (!mod) return;
+      gesture();
+      post([2, px, py, buttons, code], false);
+    });
+  }
+
   // ---- sound: a square wave, started on the first gesture ----
   let audio = null, osc = null, toneHz = 0;
 

@@ -32,6 +32,9 @@ int web_key_code(const char* key, bool ctrl, bool alt) {
         // the address bar, new tabs and windows, closing the tab.
         const int letter = (c | 0x20) - 'a';
         if (strchr("rltnw", 'a' + letter)) return -1;
+        // Ctrl+Shift+Z (the letter comes as a capital) is redo: an extended
+        // key, 0 then Z's scan code.
+        if (c == 'Z') return 0x100 | 44;
         return letter + 1;
     }
     if (ctrl || alt) return -1;

@@ -37,6 +37,7 @@ const key_case CASES[] = {
     {"a character beyond ASCII is not taken", "\xc3\xa9", false, false, -1},
     {"Ctrl+Z is undo's control code", "z", true, false, 26},
     {"Ctrl+S with Shift held", "S", true, false, 19},
+    {"Ctrl+Shift+Z is redo, an extended key", "Z", true, false, 0x100 | 44},
     {"Ctrl+A, the first letter", "a", true, false, 1},
     {"Ctrl+R reloads the page", "r", true, false, -1},
     {"Ctrl+W closes the tab", "w", true, false, -1},

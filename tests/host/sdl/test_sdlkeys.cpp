@@ -73,3 +73,11 @@ TEST(SdlKeys, TypedTextKeepsPrintableAsciiOnly) {
 }
 
 }  // namespace
+
+TEST(SdlKeys, CtrlShiftZIsRedoAndShiftChangesNoOtherControlCode) {
+    const sdl_key z = sdl_key_press(SDLK_z, CTRL, NO, true);
+    EXPECT_EQ(z.action, KEY);
+    EXPECT_EQ(z.code, 0x100 | 44) << "Ctrl+Shift+Z";
+    EXPECT_EQ(sdl_key_press(SDLK_a, CTRL, NO, true).code, 1) << "Ctrl+Shift+A";
+    EXPECT_EQ(sdl_key_press(SDLK_z, CTRL, ALT, true).action, IGNORE) << "Ctrl+Alt+Shift+Z";
+}
