@@ -47,7 +47,7 @@ struct state {
 
 state kept;
 std::deque<step> done;
-std::vector<step> undone;
+std::deque<step> undone;
 bool marked = false;
 
 const uint8_t* areapixels() { return wblockpixels(doc_area()); }
@@ -193,29 +193,22 @@ void hist_checkpoint() {
     if (done.size() > size_t(HIST_STEPS)) done.pop_front();
 }
 
-bool hist_undo() {
+// Moves the last step of one list to the other, putting its before (undo)
+// or after (redo) side into the document.
+static bool movestep(std::deque<step>& from, std::deque<step>& to, bool after) {
     marked = true;
     hist_checkpoint();
-    if (done.empty()) return false;
-    step s = std::move(done.back());
-    done.pop_back();
-    apply(s, false);
+    if (from.empty()) return false;
+    step s = std::move(from.back());
+    from.pop_back();
+    apply(s, after);
     showall(s);
-    undone.push_back(std::move(s));
+    to.push_back(std::move(s));
     return true;
 }
 
-bool hist_redo() {
-    marked = true;
-    hist_checkpoint();
-    if (undone.empty()) return false;
-    step s = std::move(undone.back());
-    undone.pop_back();
-    apply(s, true);
-    showall(s);
-    done.push_back(std::move(s));
-    return true;
-}
+bool hist_undo() { return movestep(done, undone, false); }
+bool hist_redo() { return movestep(undone, done, true); }
 
 int hist_undo_count() { return int(done.size()); }
 int hist_redo_count() { return int(undone.size()); }
