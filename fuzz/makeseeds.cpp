@@ -19,7 +19,9 @@
 #include "toolkit/formats/wpcx.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
+#include "tools/zeptool/ztase.h"
 #include "tools/zeptool/ztatlas.h"
+#include "tools/zeptool/ztgif.h"
 #include "tools/zeptool/ztpalette.h"
 #include "tools/zeptool/ztpng.h"
 
@@ -239,6 +241,43 @@ int main(int argc, char** argv) {
 
         const std::string ani = "-1 0\n3 5\n0x10 010\n4 1\n-1 0\n";
         put("ani", "walk", std::vector<uint8_t>(ani.begin(), ani.end()));
+
+        // .aseprite files: one indexed frame, and two layers with a linked
+        // cel and a tag; GIFs of two frames.
+        zt_ase_file af;
+        af.width = 6;
+        af.height = 4;
+        af.palette_entries = 256;
+        for (int i = 0; i < 256; i++) {
+            af.palette[i * 4] = uint8_t(i);
+            af.palette[i * 4 + 3] = 255;
+        }
+        af.layers.resize(1);
+        af.frames.resize(1);
+        zt_ase_cel cel;
+        cel.w = 5;
+        cel.h = 3;
+        cel.pixels.assign(15, 7);
+        cel.text = "zeptool slot 12";
+        af.frames[0].cels.push_back(cel);
+        std::vector<uint8_t> ase;
+        if (zt_ase_encode(af, ase, err)) put("ase", "one", ase);
+        af.layers.resize(2);
+        af.layers[1].opacity = 100;
+        cel.layer = 1;
+        cel.x = -2;
+        af.frames[0].cels.push_back(cel);
+        af.frames.resize(2);
+        zt_ase_cel link;
+        link.linked_frame = 0;
+        af.frames[1].cels.push_back(link);
+        af.tags.push_back({0, 1, 2, "walk"});
+        if (zt_ase_encode(af, ase, err)) put("ase", "layers", ase);
+        std::vector<uint8_t> px(size_t(9) * 5 * 2, 0);
+        for (size_t i = 0; i < px.size(); i++) px[i] = uint8_t(i % 3 ? i : 0);
+        std::vector<zt_gif_frame> gf = {{px.data(), 10}, {px.data() + 45, 20}};
+        std::vector<uint8_t> gif;
+        if (zt_gif_encode(9, 5, pal, gf, 0, gif, err)) put("gifin", "two", gif);
     }
     return 0;
 }

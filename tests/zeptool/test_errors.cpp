@@ -165,7 +165,6 @@ TEST(ZeptoolErrors, BadUsageIsStatusTwoAndHelpIsThere) {
     make_fixtures(d);
     const std::vector<std::string> cases[] = {
         {"convert", "p.pcx"},
-        {"convert", "p.xyz", "o.png"},
         {"convert", "p.pcx", "o.png", "--bogus"},
         {"convert", "p.pcx", "o.png", "--palette"},
         {"export", "set.spr", "od", "--columns", "3"},

@@ -26,6 +26,15 @@ bool marked_slot(const std::string& text, int64_t& slot) {
     return text.compare(0, n, SLOT_MARK) == 0 && zt_number(text.substr(n), 0, SPRITE_LAST_SLOT, slot);
 }
 
+// Says why a frame larger than the edit area is refused; true when it is.
+bool oversize(const std::string& path, size_t k, const zt_frame_part& p) {
+    if (p.w <= EDIT_SIDE && p.h <= EDIT_SIDE) return false;
+    zt_fail("%s: frame %zu is %dx%d, larger than the editor's %dx%d sprites; give --crop to keep the part that has "
+            "pixels, at most %dx%d",
+            path.c_str(), k, int(p.w), int(p.h), int(EDIT_SIDE), int(EDIT_SIDE), int(EDIT_SIDE), int(EDIT_SIDE));
+    return true;
+}
+
 std::string dir_of(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -140,17 +149,9 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
 
     // The part of each frame its sprite takes: a marked cel's rectangle, or
     // the whole canvas.
-    struct part {
-        zt_png_image img;
-        int64_t slot;
-        int32_t x, y, w, h;
-        bool marked;
-    };
-    std::vector<part> parts(f.frames.size());
+    std::vector<zt_frame_part> parts(f.frames.size());
     for (size_t k = 0; k < f.frames.size(); k++) {
-        part& p = parts[k];
-        p.marked = false;
-        p.x = p.y = 0;
+        zt_frame_part& p = parts[k];
         p.w = f.width;
         p.h = f.height;
         for (size_t li = 0; li < f.layers.size() && !p.marked; li++) {
@@ -165,22 +166,15 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
             p.h = std::clamp<int32_t>(c->y + c->h, 0, f.height) - p.y;
         }
         if (o.numbered || !p.marked) p.slot = o.first + int64_t(k);
-        if (p.w > EDIT_SIDE || p.h > EDIT_SIDE) {
-            if (!o.crop)
-                return zt_fail("%s: frame %zu is %dx%d, larger than the editor's %dx%d sprites; give --crop to keep "
-                               "the part that has pixels, at most %dx%d",
-                               path.c_str(), k, int(p.w), int(p.h), int(EDIT_SIDE), int(EDIT_SIDE), int(EDIT_SIDE),
-                               int(EDIT_SIDE));
-        }
+        if (!o.crop && oversize(path, k, p)) return 1;
     }
     const size_t canvas = size_t(f.width) * size_t(f.height);
     if (uint64_t(canvas) * parts.size() > MAX_FRAME_BYTES)
         return zt_fail("%s: %zu frames of %dx%d are more pixels than the tool holds at once", path.c_str(),
                        parts.size(), int(f.width), int(f.height));
     // Each frame as a picture in the set's palette.
-    int32_t bx0 = f.width, by0 = f.height, bx1 = -1, by1 = -1;  // what has pixels, over all frames
     for (size_t k = 0; k < f.frames.size(); k++) {
-        part& p = parts[k];
+        zt_frame_part& p = parts[k];
         p.img.width = f.width;
         p.img.height = f.height;
         if (zt_ase_compose_indexed(f, k, p.img.pixels)) {
@@ -191,40 +185,8 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
             p.img.indexed = false;
         }
         if (zt_import_adopt(st, path, p.img)) return 1;
-        for (size_t i = 0; i < canvas; i++)
-            if (p.img.pixels[i]) {
-                const int32_t x = int32_t(i % size_t(f.width)), y = int32_t(i / size_t(f.width));
-                bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
-            }
     }
-    // With --crop, frames larger than the edit area are cut: to the part of
-    // the canvas that has pixels in any frame, then to 64x64 from its corner.
-    for (part& p : parts) {
-        if (p.w <= EDIT_SIDE && p.h <= EDIT_SIDE) continue;
-        if (!p.marked && bx1 >= 0) p.x = bx0, p.y = by0, p.w = bx1 - bx0 + 1, p.h = by1 - by0 + 1;
-        p.w = std::min(p.w, EDIT_SIDE);
-        p.h = std::min(p.h, EDIT_SIDE);
-    }
-    for (part& p : parts)
-        if (p.w < 1 || p.h < 1) p.x = p.y = 0, p.w = p.h = 1;  // a cel wholly off the canvas
-    // Each slot once: a frame showing a slot again must show it the same.
-    std::map<int64_t, size_t> placed;
-    for (size_t k = 0; k < parts.size(); k++) {
-        part& p = parts[k];
-        auto again = placed.find(p.slot);
-        if (again != placed.end() && p.slot >= 0 && p.slot <= SPRITE_LAST_SLOT) {
-            const block b = st.set.slots[p.slot];
-            bool same = zt_width(b) == p.w && zt_height(b) == p.h;
-            for (int32_t y = 0; y < p.h && same; y++)
-                same = !memcmp(zt_pixels(b) + size_t(y) * size_t(p.w),
-                               p.img.pixels.data() + size_t(p.y + y) * size_t(f.width) + size_t(p.x), size_t(p.w));
-            if (same) continue;
-            return zt_fail("%s: frames %zu and %zu both go to slot %lld but differ", path.c_str(), again->second, k,
-                           (long long)p.slot);
-        }
-        if (zt_import_place(st, path, p.img, p.slot, p.x, p.y, p.w, p.h)) return 1;
-        placed[p.slot] = k;
-    }
+    if (zt_place_frames(st, path, parts, f.width, f.height, o.crop)) return 1;
 
     // The tags as lists beside the set, or one list of all the frames.
     std::vector<zt_ase_tag> tags = f.tags;
@@ -247,6 +209,49 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
         lists.push_back(l);
     }
     return zt_write_lists(lists, o, path);
+}
+
+int zt_place_frames(zt_import_state& st, const std::string& path, std::vector<zt_frame_part>& parts, int32_t width,
+                    int32_t height, bool crop) {
+    for (size_t k = 0; k < parts.size(); k++)
+        if (!crop && oversize(path, k, parts[k])) return 1;
+    // With --crop, frames larger than the edit area are cut: to the part of
+    // the canvas that has pixels in any frame, then to 64x64 from its corner.
+    int32_t bx0 = width, by0 = height, bx1 = -1, by1 = -1;
+    const size_t canvas = size_t(width) * size_t(height);
+    for (const zt_frame_part& p : parts)
+        for (size_t i = 0; i < canvas; i++)
+            if (p.img.pixels[i]) {
+                const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+                bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+            }
+    for (zt_frame_part& p : parts) {
+        if (p.w <= EDIT_SIDE && p.h <= EDIT_SIDE) continue;
+        if (!p.marked && bx1 >= 0) p.x = bx0, p.y = by0, p.w = bx1 - bx0 + 1, p.h = by1 - by0 + 1;
+        p.w = std::min(p.w, EDIT_SIDE);
+        p.h = std::min(p.h, EDIT_SIDE);
+    }
+    for (zt_frame_part& p : parts)
+        if (p.w < 1 || p.h < 1) p.x = p.y = 0, p.w = p.h = 1;  // a cel wholly off the canvas
+    // Each slot once: a frame showing a slot again must show it the same.
+    std::map<int64_t, size_t> placed;
+    for (size_t k = 0; k < parts.size(); k++) {
+        zt_frame_part& p = parts[k];
+        auto again = placed.find(p.slot);
+        if (again != placed.end() && p.slot >= 0 && p.slot <= SPRITE_LAST_SLOT) {
+            const block b = st.set.slots[p.slot];
+            bool same = zt_width(b) == p.w && zt_height(b) == p.h;
+            for (int32_t y = 0; y < p.h && same; y++)
+                same = !memcmp(zt_pixels(b) + size_t(y) * size_t(p.w),
+                               p.img.pixels.data() + size_t(p.y + y) * size_t(width) + size_t(p.x), size_t(p.w));
+            if (same) continue;
+            return zt_fail("%s: frames %zu and %zu both go to slot %lld but differ", path.c_str(), again->second, k,
+                           (long long)p.slot);
+        }
+        if (zt_import_place(st, path, p.img, p.slot, p.x, p.y, p.w, p.h)) return 1;
+        placed[p.slot] = k;
+    }
+    return 0;
 }
 
 int zt_write_lists(const std::vector<zt_list>& lists, const zt_frames_options& o, const std::string& from) {

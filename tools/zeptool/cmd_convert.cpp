@@ -57,7 +57,6 @@ int convert_many(const zt_args& inputs, const std::string& format, const std::st
     std::vector<std::string> outs;
     std::set<std::string> taken;
     for (const std::string& in : inputs) {
-        if (!zt_picture_known(in)) return zt_usage("%s: unknown picture format (by its extension)", in.c_str());
         std::string out = dir + "/" + stem_of(in) + "." + format;
         if (!taken.insert(out).second) return zt_fail("%s and another input would both be written to %s", in.c_str(), out.c_str());
         outs.push_back(out);
@@ -118,8 +117,9 @@ int zt_convert(const zt_args& given) {
             return zt_usage("--to %s: not a picture format zeptool writes", o.value("to").c_str());
     } else {
         if (o.pos.size() != 2) return zt_usage("convert needs IN and OUT, or IN... --to FORMAT -o DIR");
-        for (const std::string& p : o.pos)
-            if (!zt_picture_known(p)) return zt_usage("%s: unknown picture format (by its extension)", p.c_str());
+        // IN is known by its content when it is read; OUT by its extension.
+        if (!zt_picture_known(o.pos[1]))
+            return zt_usage("%s: unknown picture format (by its extension)", o.pos[1].c_str());
     }
     if (o.has("palette")) {
         if (zt_load_palette(o.value("palette"), co.pal)) return 1;

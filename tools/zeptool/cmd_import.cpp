@@ -61,11 +61,22 @@ int zt_import_place(zt_import_state& st, const std::string& from, const zt_png_i
 
 namespace {
 
+// A picture of any format the tool reads, known by its content, as a PNG
+// would give it (a picture without a palette gets the editor's).
 int read_png(const std::string& path, zt_png_image& img) {
-    std::vector<uint8_t> data;
-    std::string err;
-    if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());
-    if (!zt_png_decode(data.data(), data.size(), img, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    zt_picture pic;
+    if (zt_load_picture(path, pic)) return 1;
+    img.width = zt_width(pic.b);
+    img.height = zt_height(pic.b);
+    if (pic.truecolour) {
+        img.indexed = false;
+        img.rgba.swap(pic.rgba);
+        return 0;
+    }
+    img.pixels.assign(zt_pixels(pic.b), zt_pixels(pic.b) + size_t(img.width) * size_t(img.height));
+    if (pic.has_palette) memcpy(img.pal, pic.pal, sizeof img.pal);
+    else zt_default_palette(img.pal);
+    img.entries = pic.has_palette ? pic.palette_entries : 256;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Whole files, palettes, sprite sets and pictures for the commands.
 #include "tools/zeptool/ztfiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -8,12 +9,15 @@
 #include <cstring>
 
 #include "toolkit/formats/libr.h"
+#include "toolkit/formats/wcel.h"
 #include "toolkit/formats/picture.h"
 #include "toolkit/formats/wblock.h"
 #include "toolkit/formats/wpictures.h"
 #include "toolkit/formats/wsave.h"
 #include "toolkit/wscreen.h"
 #include "tools/zeptool/commands.h"
+#include "tools/zeptool/ztase.h"
+#include "tools/zeptool/ztgif.h"
 #include "tools/zeptool/ztpng.h"
 #include "toolkit/os/os.h"
 
@@ -121,9 +125,61 @@ int zt_decode_picture(const std::string& path, const std::string& ext, const std
     return zt_decode_picture(path, ext, data.data(), data.size(), pic);
 }
 
+// A GIF's first frame as it shows, in the GIF's own indices and colour
+// table; where nothing is drawn, the transparent index (or 0).
+static int decode_gif(const std::string& path, const uint8_t* data, size_t size, zt_picture& pic) {
+    zt_gif_movie m;
+    std::string err;
+    if (!zt_gif_decode(data, size, 1, m, err)) return zt_fail("%s: not a readable GIF: %s", path.c_str(), err.c_str());
+    pic.b = zt_newblock(m.width, m.height);
+    if (!pic.b) return zt_fail("%s: out of memory", path.c_str());
+    const zt_gif_movie::frame& f = m.frames[0];
+    const uint8_t empty = uint8_t(m.transparent >= 0 ? m.transparent : 0);
+    for (size_t i = 0; i < f.index.size(); i++) zt_pixels(pic.b)[i] = f.rgba[i * 4 + 3] ? f.index[i] : empty;
+    for (int i = 0; i < WPAL_BYTES; i++) pic.pal[i] = zt_to6(m.table[i]);
+    pic.has_palette = true;
+    pic.palette_entries = std::max(1, std::min(m.table_entries, 256));
+    pic.format = "GIF";
+    return 0;
+}
+
+std::string zt_picture_sniff(const uint8_t* d, size_t n) {
+    if (zt_png_signature(d, n)) return "png";
+    if (zt_gif_signature(d, n)) return "gif";
+    if (zt_ase_signature(d, n)) return "aseprite";
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M') return "bmp";
+    if (n >= 12 && !memcmp(d, "FORM", 4) && (!memcmp(d + 8, "PBM ", 4) || !memcmp(d + 8, "ILBM", 4))) return "lbm";
+    if (n >= 2 && uint16_t(d[0] | d[1] << 8) == CEL_SIGNATURE) return "cel";
+    if (n >= 128 && d[0] == 10 && d[1] <= 5 && d[2] <= 1 && (d[3] == 1 || d[3] == 2 || d[3] == 4 || d[3] == 8))
+        return "pcx";
+    return "";
+}
+
+// One name for the extensions of one format.
+static std::string family(const std::string& ext) { return ext == "iff" || ext == "bbm" ? "lbm" : ext; }
+
+std::string zt_picture_format_of(const std::string& path, const uint8_t* data, size_t size) {
+    const std::string ext = family(zt_extension(path));
+    std::string sniff = zt_picture_sniff(data, size);
+    // BLK and PAK carry no signature, so a weak sign alone does not overrule them.
+    if (sniff == "pcx" && (ext == "blk" || ext == "pak")) sniff.clear();
+    if (sniff.empty()) return zt_picture_known("x." + ext) ? ext : "";
+    if (sniff != ext && (zt_picture_known("x." + ext) || ext == "gif" || ext == "aseprite" || ext == "ase")) {
+        std::string said = ext, is = sniff;
+        for (char& c : said) c = char(toupper(static_cast<unsigned char>(c)));
+        for (char& c : is) c = char(toupper(static_cast<unsigned char>(c)));
+        fprintf(stderr, "zeptool: warning: %s: its content is %s, not %s as its name says; read as %s\n", path.c_str(),
+                is.c_str(), said.c_str(), is.c_str());
+    }
+    return sniff;
+}
+
 int zt_decode_picture(const std::string& path, const std::string& ext, const uint8_t* data, size_t size,
                       zt_picture& pic) {
     if (ext == "png") return decode_png(path, data, size, pic);
+    if (ext == "gif") return decode_gif(path, data, size, pic);
+    if (ext == "aseprite")
+        return zt_fail("%s: an .aseprite file holds frames, not one picture; use zeptool import", path.c_str());
     const zep_picture_format* f = zep_picture_format_ext(ext.c_str());
     if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
     const char* why = "unreadable";
@@ -136,14 +192,15 @@ int zt_decode_picture(const std::string& path, const std::string& ext, const uin
 }
 
 int zt_load_picture(const std::string& path, zt_picture& pic) {
-    const std::string ext = zt_extension(path);
-    if (!zt_picture_known(path)) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), ext.c_str());
     // One read into an allocation of the file's size; a BLK file that is
     // exactly a picture becomes the block itself, with no second copy.
     zep_file_bytes data;
     const char* why = "";
     if (!zep_readfile_bytes(path.c_str(), data, ZEP_MAX_FILE_BYTES, 1, &why))
         return zt_fail("cannot read %s: %s", path.c_str(), why);
+    const std::string ext = zt_picture_format_of(path, data.data, data.size);
+    if (ext.empty())
+        return zt_fail("%s: unknown picture format (neither its content nor its extension tells)", path.c_str());
     if (ext == "blk") {
         if (block b = blk_adopt(data.data, data.size)) {
             data.release();

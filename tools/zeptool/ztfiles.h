@@ -65,7 +65,16 @@ struct zt_picture {
 };
 // 1 when the tool reads and writes pictures with this file name's extension.
 bool zt_picture_known(const std::string& path);
-// Loads a picture by its extension; 0, or 1 after a message.
+// The picture format the bytes are by their signature ("png", "gif",
+// "aseprite", "bmp", "lbm", "cel", "pcx"), or "" when they carry none (BLK
+// and PAK files have none).
+std::string zt_picture_sniff(const uint8_t* data, size_t size);
+// The format to read a file as: what its content says, else what its
+// extension says ("" when neither knows).  An extension of another known
+// format is warned about on standard error.
+std::string zt_picture_format_of(const std::string& path, const uint8_t* data, size_t size);
+// Loads a picture of any format the tool reads, known by its content (the
+// extension only for BLK and PAK); 0, or 1 after a message.
 int zt_load_picture(const std::string& path, zt_picture& pic);
 // Decodes a file's bytes as a picture of the format with extension ext.
 int zt_decode_picture(const std::string& path, const std::string& ext, const std::vector<uint8_t>& data,

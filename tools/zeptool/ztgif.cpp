@@ -168,3 +168,188 @@ bool zt_gif_describe(const uint8_t* data, size_t size, zt_gif_summary& info, std
     DGifCloseFile(gif, &e);
     return ok;
 }
+
+namespace {
+
+// Frames held at once, colours and indices together.
+constexpr uint64_t GIF_MAX_FRAME_BYTES = uint64_t(256) << 20;
+
+struct image_rect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// Clears (disposal 2) the part of a rectangle on the screen to transparent.
+void clear_rect(zt_gif_movie& m, std::vector<uint8_t>& rgba, std::vector<uint8_t>& index, const image_rect& r) {
+    for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.h, m.height); y++)
+        for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.w, m.width); x++) {
+            const size_t i = size_t(y) * size_t(m.width) + size_t(x);
+            memset(rgba.data() + i * 4, 0, 4);
+            index[i] = 0;
+        }
+}
+
+}  // namespace
+
+bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_movie& m, std::string& err) {
+    m = zt_gif_movie();
+    gif_source src = {data, size, 0};
+    int e = 0;
+    GifFileType* gif = DGifOpen(&src, get_bytes, &e);
+    if (!gif) {
+        err = GifErrorString(e);
+        return false;
+    }
+    m.width = gif->SWidth;
+    m.height = gif->SHeight;
+    if (m.width < 1 || m.height < 1) {
+        DGifCloseFile(gif, &e);
+        err = "a screen of no size";
+        return false;
+    }
+    if (gif->SColorMap) {
+        m.table_entries = gif->SColorMap->ColorCount;
+        for (int i = 0; i < m.table_entries && i < 256; i++) {
+            m.table[i * 3] = gif->SColorMap->Colors[i].Red;
+            m.table[i * 3 + 1] = gif->SColorMap->Colors[i].Green;
+            m.table[i * 3 + 2] = gif->SColorMap->Colors[i].Blue;
+        }
+    }
+    const size_t screen = size_t(m.width) * size_t(m.height);
+    std::vector<uint8_t> rgba(screen * 4, 0), index(screen, 0), saved_rgba, saved_index;
+    // The graphics control of the next image, and what the last one asks
+    // to be done with its area.
+    int disposal = 0, transparent = -1;
+    uint16_t delay = 0;
+    int last_disposal = 0;
+    image_rect last;
+    bool ok = true, done = false;
+    std::vector<GifPixelType> line;
+    while (!done && m.frames.size() < max_frames) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) {
+            ok = false;
+            break;
+        }
+        if (type == TERMINATE_RECORD_TYPE) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(gif, &code, &ext) != GIF_OK) {
+                ok = false;
+                break;
+            }
+            bool first = true;
+            while (ext) {
+                if (code == GRAPHICS_EXT_FUNC_CODE && first && ext[0] >= 4) {
+                    disposal = (ext[1] >> 2) & 7;
+                    transparent = (ext[1] & 1) ? ext[4] : -1;
+                    delay = uint16_t(ext[2] | ext[3] << 8);
+                }
+                first = false;
+                if (DGifGetExtensionNext(gif, &ext) != GIF_OK) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (!ok) break;
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(gif) != GIF_OK) {
+            ok = false;
+            break;
+        }
+        const GifImageDesc& d = gif->Image;
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+        if (!map) {
+            err = "an image without a colour table";
+            DGifCloseFile(gif, &e);
+            return false;
+        }
+        if (d.ColorMap) {
+            if (m.frames.empty() && !gif->SColorMap) {
+                m.table_entries = map->ColorCount;
+                for (int i = 0; i < map->ColorCount && i < 256; i++) {
+                    m.table[i * 3] = map->Colors[i].Red;
+                    m.table[i * 3 + 1] = map->Colors[i].Green;
+                    m.table[i * 3 + 2] = map->Colors[i].Blue;
+                }
+            } else {
+                m.local_tables = true;
+            }
+        }
+        if ((m.frames.size() + 1) * uint64_t(screen) * 5 > GIF_MAX_FRAME_BYTES) {
+            err = "more frames than the tool holds at once";
+            DGifCloseFile(gif, &e);
+            return false;
+        }
+        if (transparent >= 0 && m.transparent < 0) m.transparent = transparent;
+        // What the previous image left.
+        if (last_disposal == 2) clear_rect(m, rgba, index, last);
+        if (last_disposal == 3 && !saved_rgba.empty()) {
+            rgba = saved_rgba;
+            index = saved_index;
+        }
+        if (disposal == 3) {
+            saved_rgba = rgba;
+            saved_index = index;
+        }
+        // Interlaced rows come in four passes.
+        static const int pass_start[] = {0, 4, 2, 1}, pass_step[] = {8, 8, 4, 2};
+        std::vector<int32_t> rows;
+        if (d.Interlace) {
+            for (int p = 0; p < 4; p++)
+                for (int32_t y = pass_start[p]; y < d.Height; y += pass_step[p]) rows.push_back(y);
+        } else {
+            for (int32_t y = 0; y < d.Height; y++) rows.push_back(y);
+        }
+        line.resize(size_t(std::max(d.Width, 1)));
+        for (int32_t row : rows) {
+            if (DGifGetLine(gif, line.data(), d.Width) != GIF_OK) {
+                ok = false;
+                break;
+            }
+            const int32_t y = d.Top + row;
+            if (y < 0 || y >= m.height) continue;
+            for (int32_t x = 0; x < d.Width; x++) {
+                const int32_t sx = d.Left + x;
+                const int p = line[size_t(x)];
+                if (sx < 0 || sx >= m.width || p == transparent) continue;
+                const size_t i = size_t(y) * size_t(m.width) + size_t(sx);
+                uint8_t* o = rgba.data() + i * 4;
+                if (p < map->ColorCount) {
+                    o[0] = map->Colors[p].Red;
+                    o[1] = map->Colors[p].Green;
+                    o[2] = map->Colors[p].Blue;
+                } else {
+                    o[0] = o[1] = o[2] = 0;
+                }
+                o[3] = 255;
+                index[i] = uint8_t(p);
+            }
+        }
+        if (!ok) {
+            // A file cut inside an image keeps the frames before it.
+            if (!m.frames.empty()) m.cut_short = true;
+            break;
+        }
+        zt_gif_movie::frame f;
+        f.delay_cs = delay;
+        f.rgba = rgba;
+        f.index = index;
+        m.frames.push_back(std::move(f));
+        last_disposal = disposal;
+        last = {d.Left, d.Top, d.Width, d.Height};
+        disposal = 0;
+        transparent = -1;
+        delay = 0;
+    }
+    if (!ok && m.frames.empty()) err = GifErrorString(gif->Error);
+    if (!ok && !m.frames.empty()) m.cut_short = true;
+    DGifCloseFile(gif, &e);
+    if (m.frames.empty()) {
+        if (err.empty()) err = "no frames";
+        return false;
+    }
+    return true;
+}

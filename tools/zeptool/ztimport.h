@@ -35,6 +35,21 @@ struct zt_frames_options {
     int64_t unit = 10;      // milliseconds a delay unit of the lists
     std::string set_path;   // the lists go beside it
 };
+// A frame of an animated file as a picture of the whole canvas in the set's
+// palette, the slot it goes to and the rectangle of it that is the sprite
+// (marked: a rectangle the file recorded, which --crop keeps).
+struct zt_frame_part {
+    zt_png_image img;
+    int64_t slot = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool marked = false;
+};
+// Puts each frame's rectangle into its slot: frames over 64x64 refused, or
+// with crop cut to the part of the canvas that has pixels (at most 64x64);
+// a slot given again must get the same sprite.  0, or 1 after a message.
+int zt_place_frames(zt_import_state& st, const std::string& path, std::vector<zt_frame_part>& parts, int32_t width,
+                    int32_t height, bool crop);
+
 int zt_import_ase(zt_import_state& st, const std::string& path, const std::vector<uint8_t>& data,
                   const zt_frames_options& o);
 int zt_import_gif(zt_import_state& st, const std::string& path, const std::vector<uint8_t>& data,
