@@ -76,9 +76,10 @@ struct decoder {
         const size_t have = end - r.pos;
         if (type == RAW_CEL) {
             if (have < n) return fail("a cel's pixels are cut short");
-            memcpy(c.pixels.data(), r.here(), size_t(n));
+            if (n) memcpy(c.pixels.data(), r.here(), size_t(n));
             return true;
         }
+        if (n == 0) return true;
         z_stream z = {};
         if (inflateInit(&z) != Z_OK) return fail("out of memory");
         z.next_in = const_cast<Bytef*>(r.here());

@@ -215,6 +215,11 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
         }
     }
     const size_t screen = size_t(m.width) * size_t(m.height);
+    if (uint64_t(screen) * 5 * 2 > GIF_MAX_FRAME_BYTES) {
+        DGifCloseFile(gif, &e);
+        err = "a screen of " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", more than the tool holds";
+        return false;
+    }
     std::vector<uint8_t> rgba(screen * 4, 0), index(screen, 0), saved_rgba, saved_index;
     // The graphics control of the next image, and what the last one asks
     // to be done with its area.
@@ -278,7 +283,8 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
                 m.local_tables = true;
             }
         }
-        if ((m.frames.size() + 1) * uint64_t(screen) * 5 > GIF_MAX_FRAME_BYTES) {
+        // The frames, the screen and what disposal 3 keeps.
+        if ((m.frames.size() + 3) * uint64_t(screen) * 5 > GIF_MAX_FRAME_BYTES) {
             err = "more frames than the tool holds at once";
             DGifCloseFile(gif, &e);
             return false;
