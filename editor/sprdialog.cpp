@@ -78,6 +78,50 @@ int16_t yesno(const char* question) {
     return answer;
 }
 
+int16_t yesno_over(const char* question) {
+    uint8_t* const surface = abuf;
+    const zep_sys_rec sys = ZEP_SYS;
+    const int16_t clip[4] = {tx, ty, bx, by};
+    const uint8_t colour = currentcolor;
+    const int16_t text[4] = {fore, back, trans, grid};
+    int16_t bounds[4];
+    mgetbounds(&bounds[0], &bounds[1], &bounds[2], &bounds[3]);
+    uint16_t shape[32];
+    memcpy(shape, mouse_current_shape(), sizeof shape);
+    const int16_t hotx = mouse_hotx(), hoty = mouse_hoty();
+    // A dialog may keep the screen under it in background: keep a copy.
+    const size_t saved = background ? size_t(wgetblockwidth(background)) * size_t(wgetblockheight(background)) : 0;
+    block under = saved ? wallocblock(wgetblockwidth(background), wgetblockheight(background)) : nullptr;
+    if (under) memcpy(wblockpixels(under), wblockpixels(background), saved);
+    noclick();
+    wnormscreen();
+    fullclip();
+    wtextgrid(0);
+    restoremouseshape();
+    int hidden = 0;
+    for (; mouse_visibility() < 0; hidden++) mon();
+    const int16_t answer = yesno(question);
+    for (; hidden > 0; hidden--) moff();
+    mouseshape(hotx, hoty, shape);
+    msetbounds(bounds[0], bounds[1], bounds[2], bounds[3]);
+    if (under) {
+        memcpy(wblockpixels(background), wblockpixels(under), saved);
+        wfreeblock(under);
+    }
+    abuf = surface;
+    ZEP_SYS = sys;
+    tx = clip[0];
+    ty = clip[1];
+    bx = clip[2];
+    by = clip[3];
+    currentcolor = colour;
+    fore = text[0];
+    back = text[1];
+    trans = text[2];
+    grid = text[3];
+    return answer;
+}
+
 void messagebox(const char* text) {
     moff();
     // One box for all the lines, each centred, the box around the widest.

@@ -25,6 +25,12 @@ extern const uint16_t busycursor[32];
 // waits for a click: 1 when it falls left of x 160 (OK), else 0.  Enter
 // answers OK, Escape CANCEL.
 int16_t yesno(const char* question);
+// The same question over whatever the screen shows, from inside any loop:
+// the screen saved under a dialog, the surface, the clip, the drawing and
+// text colours, the pointer's bounds, shape and visibility are all as they
+// were afterwards.  Waits for the buttons to be let go first, so a button
+// held in a drag does not answer it.
+int16_t yesno_over(const char* question);
 // The keys waiting, taken: 13 for Enter, 27 for Escape, -1 when neither
 // was among them (other keys are dropped, as dialogs take no text).
 int dialogkey();

@@ -16,8 +16,27 @@ static void live_event() {
 
 uint32_t readmouse_count = 0;
 
+void (*close_answer)() = nullptr;
+// Whether the question of a close is showing: its polls read the live
+// pointer and are neither replayed nor recorded.
+static bool answering = false;
+
 void readmouse() {
+    if (zep_quit_requested && close_answer && !answering) {
+        answering = true;
+        close_answer();
+        answering = false;
+    }
+    readmouse_main();
+}
+
+void readmouse_main() {
     readmouse_count++;
+    if (answering) {
+        zep_poll();
+        live_event();
+        return;
+    }
     if (macrostate == 2) {
         int16_t x, y, b;
         if (!macro_replayed(&x, &y, &b)) {

@@ -10,7 +10,14 @@ extern int16_t px, py, pbut;
 
 // One poll: fills px, py, pbut from the live mouse record, or from the next
 // macro record while replaying; while recording, the poll is also written.
+//
+// A window close waiting for its answer is answered first, by close_answer
+// (the quit question where the program is), whatever loop polls: a drag, a
+// dialog, a sub-screen, the file selector.
 void readmouse();
+extern void (*close_answer)();
+// The main loop's own poll: the main loop answers a close itself.
+void readmouse_main();
 // The polls made so far: tells two consecutive polls from two with others
 // between them.
 extern uint32_t readmouse_count;

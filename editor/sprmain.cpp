@@ -109,12 +109,47 @@ static void quitquestion() {
     mon();
 }
 
+// Everything after the main loop: the set freed, the recovery copy gone, the
+// screen dissolved to black and the machine put back; the exit status.
+static int finish() {
+    wfreesprites(sprites, 0, SPR_LASTSLOT);
+    recover_clean_quit();
+    moff();
+    wsetscreen(background);
+    wcls(0);
+    wnormscreen();
+    wdissolve(background, dissolve, 0);
+    wfreeblock(background);
+    wfreeblock(clipboard);
+    background = clipboard = nullptr;
+    freebuttons();
+    if (filefont) wfreefont(filefont);
+    filefont = nullptr;
+    mdeinit();
+    wdeinitpoly();
+    wsetmode(3);
+    return 0;
+}
+
+// A close inside a command (a drag, a dialog, a sub-screen, the file
+// selector): the quit question over what shows; OK ends the program from
+// there, CANCEL goes on where it was.
+static void closeinside() {
+    if (ZEP_SYS.mode != 0x13) return;  // the main loop asks once it runs again
+    zep_quit_requested = 0;
+    zep_set_quit_asking(true);
+    const bool quit = yesno_over("QUIT: Are you sure?");
+    zep_set_quit_asking(false);
+    if (quit) exit(finish());
+}
+
 void mainloop() {
-    do readmouse();
+    close_answer = closeinside;
+    do readmouse_main();
     while (pbut);
     hist_reset();
     while (tool != TOOL_QUIT) {
-        readmouse();
+        readmouse_main();
         if (PALETTE_HOVER.holds(px, py)) {
             if (in_color_box == 0) {
                 in_color_box = 1;
@@ -137,7 +172,6 @@ void mainloop() {
         if (!pbut) hist_checkpoint();
         recover_tick();
     }
-    wfreesprites(sprites, 0, SPR_LASTSLOT);
 }
 
 int sprmain() {
@@ -196,21 +230,5 @@ int sprmain() {
     recover_init();
     recover_offer();
     mainloop();
-    recover_clean_quit();
-
-    moff();
-    wsetscreen(background);
-    wcls(0);
-    wnormscreen();
-    wdissolve(background, dissolve, 0);
-    wfreeblock(background);
-    wfreeblock(clipboard);
-    background = clipboard = nullptr;
-    freebuttons();
-    if (filefont) wfreefont(filefont);
-    filefont = nullptr;
-    mdeinit();
-    wdeinitpoly();
-    wsetmode(3);
-    return 0;
+    return finish();
 }

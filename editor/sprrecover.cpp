@@ -353,6 +353,8 @@ void recover_offer() {
     std::string data;
     if (!read_recovery_file(RECOVERY_NAME, data)) return;
     if (!yesno("Recover unsaved sprites?")) {
+        // A window close ended the question: no answer, the files stay.
+        if (zep_quit_requested) return;
         remove_recovery_files();
         return;
     }

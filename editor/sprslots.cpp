@@ -69,10 +69,11 @@ void cmd_deleteall() {
 }
 
 void cmd_quit() {
-    noclick();
-    // Closing the window while this question shows is the emergency exit.
+    // Closing the window while this question shows (or while it waits for
+    // the buttons to be let go) is the emergency exit.
     zep_set_quit_asking(true);
-    tool = yesno("QUIT: Are you sure?") ? 28 : 0;
+    noclick();
+    tool = yesno("QUIT: Are you sure?") ? TOOL_QUIT : 0;
     zep_set_quit_asking(false);
 }
 

@@ -163,6 +163,13 @@ void msetbounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     if (cx != mouse.x || cy != mouse.y) msetxy(cx, cy);
 }
 
+void mgetbounds(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
+    *x1 = bound_x1;
+    *y1 = bound_y1;
+    *x2 = bound_x2;
+    *y2 = bound_y2;
+}
+
 void mouseshape(int16_t hotx, int16_t hoty, const uint16_t* s) {
     hot_x = hotx;
     hot_y = hoty;

@@ -17,6 +17,8 @@ void moff();
 void noclick();
 void msetxy(int16_t x, int16_t y);
 void msetbounds(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The bounds msetbounds set last (the whole screen after a reset).
+void mgetbounds(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2);
 void mouseshape(int16_t hotx, int16_t hoty, const uint16_t* shape);
 void msetspeed(int16_t horizontal, int16_t vertical);
 void msetthreshhold(int16_t threshold);

@@ -161,7 +161,9 @@ static void deliver(const host_event& ev) {
             const bool same_close = last_close_us && now - last_close_us < SAME_CLOSE_US;
             last_close_us = now;
             if (same_close) break;
-            if (quit_asking) emergency = ZEP_EMERGENCY_CLOSE;
+            // The user insists: the question shows, or the last close has
+            // not been answered yet.
+            if (quit_asking || zep_quit_requested) emergency = ZEP_EMERGENCY_CLOSE;
             zep_quit_requested = 1;
             break;
         }

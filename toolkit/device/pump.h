@@ -47,10 +47,12 @@ extern volatile int zep_quit_requested;
 void zep_set_quit_asking(bool asking);
 
 // Emergency exit: a termination signal, or a close request while the quit
-// question shows, makes the next pump call run this hook (in the normal flow
-// of the program, not in the signal handler).  The program sets it to keep
-// its work and leave.  Close requests that arrive within a tenth of a second
-// of each other are one close: a window system may send several for it.
+// question shows or while the last close request is still unanswered
+// (zep_quit_requested set), makes the next pump call run this hook (in the
+// normal flow of the program, not in the signal handler).  The program sets
+// it to keep its work and leave.  Close requests that arrive within a tenth
+// of a second of each other are one close: a window system may send several
+// for it.
 extern void (*zep_emergency_hook)(int reason);
 constexpr int ZEP_EMERGENCY_SIGNAL = 1;
 constexpr int ZEP_EMERGENCY_CLOSE = 2;

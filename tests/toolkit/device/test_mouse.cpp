@@ -122,7 +122,7 @@ void count_emergency(int reason) {
 
 // One close can arrive as several events; only a close while the quit
 // question shows is the emergency exit.
-TEST(Pump, OneCloseIsOneQuitRequestAndOnlyACloseWhileAskingIsAnEmergency) {
+TEST(Pump, OneCloseIsOneQuitRequestAndACloseWhileAskingOrUnansweredIsAnEmergency) {
     struct close_case {
         const char* what;
         const char* script;
@@ -131,7 +131,7 @@ TEST(Pump, OneCloseIsOneQuitRequestAndOnlyACloseWhileAskingIsAnEmergency) {
     } const cases[] = {
         {"one close sent twice", "quit\nquit\n", false, 0},
         {"one close sent twice while asking", "quit\nquit\n", true, 1},
-        {"two closes, not asking", "quit\nwait 300\nquit\n", false, 0},
+        {"two closes, the first still unanswered", "quit\nwait 300\nquit\n", false, 1},
         {"a close while asking", "quit\n", true, 1},
     };
     for (const close_case& c : cases) {
