@@ -14,6 +14,7 @@
 #include "tools/zeptool/ztatlas.h"
 #include "tools/zeptool/ztexport.h"
 #include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztpalette.h"
 #include "tools/zeptool/ztpng.h"
 #include "toolkit/os/os.h"
 
@@ -32,10 +33,13 @@ bool slot_range(const std::string& text, int& first, int& last) {
     return true;
 }
 
-int write_png(const std::string& path, const uint8_t* px, int32_t w, int32_t h, const uint8_t* pal) {
+// A palettised PNG, colour 0 transparent; or with grey, the indices as grey
+// levels (an index map).
+int write_png(const std::string& path, const uint8_t* px, int32_t w, int32_t h, const uint8_t* pal, bool grey = false) {
     std::vector<uint8_t> out;
     std::string err;
-    if (!zt_png_encode(px, w, h, pal, 256, true, out, err)) return zt_fail("%s: %s", path.c_str(), err.c_str());
+    if (!(grey ? zt_png_encode_grey(px, w, h, out, err) : zt_png_encode(px, w, h, pal, 256, true, out, err)))
+        return zt_fail("%s: %s", path.c_str(), err.c_str());
     return zt_writefile(path, out) ? 0 : 1;
 }
 
@@ -89,7 +93,8 @@ int make_dir(const std::string& dir) {
     return 0;
 }
 
-int export_files(const zt_set& set, const std::vector<int>& slots, const std::string& dir, const std::string& pattern) {
+int export_files(const zt_set& set, const std::vector<int>& slots, const std::string& dir, const std::string& pattern,
+                 bool index_map) {
     std::string before, after;
     int digits;
     if (!name_pattern(pattern, before, after, digits))
@@ -97,12 +102,13 @@ int export_files(const zt_set& set, const std::vector<int>& slots, const std::st
     const std::string probe = slot_name(before, after, digits, 0);
     if (!zt_picture_known(probe))
         return zt_usage("--name-format: %s is not a picture format zeptool writes", zt_extension(probe).c_str());
+    if (index_map && zt_extension(probe) != "png") return zt_usage("--index-map writes PNG files");
     if (make_dir(dir)) return 1;
     const bool png = zt_extension(probe) == "png";
     for (int n : slots) {
         const std::string path = dir + "/" + slot_name(before, after, digits, n);
         block b = set.slots[n];
-        if (png ? write_png(path, zt_pixels(b), zt_width(b), zt_height(b), set.pal)
+        if (png ? write_png(path, zt_pixels(b), zt_width(b), zt_height(b), set.pal, index_map)
                 : zt_save_picture(path, b, set.pal))
             return 1;
     }
@@ -161,6 +167,7 @@ struct sheet_options {
     int first = 0;  // the slot of grid cell 0 with keep_slots
     zt_atlas_form form = zt_atlas_form::hash;
     std::string tsx;
+    bool index_map = false;
 };
 
 std::string xml_text(const std::string& s) {
@@ -288,7 +295,7 @@ int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::ve
             atlas.tags.push_back(tag);
         }
 
-    if (write_png(sheet, px.data(), int32_t(sw), int32_t(sh), set.pal)) return 1;
+    if (write_png(sheet, px.data(), int32_t(sw), int32_t(sh), set.pal, so.index_map)) return 1;
     if (write_text(zt_with_extension(sheet, "json"), zt_atlas_write(atlas, so.form))) return 1;
     if (so.tsx.empty()) return 0;
     // Each list plays on the tile of its first frame; a tile plays one list.
@@ -312,6 +319,13 @@ int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::ve
     return write_text(so.tsx, tileset(stem(sheet), atlas.image, sw, sh, cw, ch, cols, rows, so, cells, animations));
 }
 
+// path with "-name" before its extension: ("a/hero.png", "night") -> "a/hero-night.png".
+std::string with_suffix(const std::string& path, const std::string& name) {
+    const size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-" + name;
+    return path.substr(0, dot) + "-" + name + path.substr(dot);
+}
+
 bool pair(const std::string& text, char sep, int64_t lo, int64_t hi, int64_t& a, int64_t& b) {
     size_t at = text.find(sep);
     return at != std::string::npos && zt_number(text.substr(0, at), lo, hi, a) &&
@@ -323,8 +337,9 @@ bool pair(const std::string& text, char sep, int64_t lo, int64_t hi, int64_t& a,
 int zt_export(const zt_args& args) {
     zt_options o;
     if (zt_parse(args,
-                 {"slots", "columns", "padding", "margin", "cell", "data-format", "ani", "unit", "tsx", "name-format"},
-                 {"sheet", "keep-slots"}, o))
+                 {"slots", "columns", "padding", "margin", "cell", "data-format", "ani", "unit", "tsx", "name-format",
+                  "palette"},
+                 {"sheet", "keep-slots", "index-map"}, o))
         return 2;
     if (o.pos.size() != 2) return zt_usage("export needs SET.spr and an output");
     int first = 0, last = SPRITE_LAST_SLOT;
@@ -394,7 +409,37 @@ int zt_export(const zt_args& args) {
         if (o.has("ani")) return zt_fail("the animation lists show no sprite of %s", o.pos[0].c_str());
         return zt_fail("%s: no sprites in slots %d-%d", o.pos[0].c_str(), first, last);
     }
-    if (sheet) return export_sheet(set, slots, o.has("ani") ? &lists : nullptr, o.pos[1], so);
-    if (ase) return zt_export_ase(set, slots, o.has("ani") ? &lists : nullptr, o.pos[1]);
-    return export_files(set, slots, o.pos[1], o.has("name-format") ? o.value("name-format") : "%04d.png");
+    so.index_map = o.has("index-map");
+    if (so.index_map && (ase || o.has("palette")))
+        return zt_usage("--index-map writes the indices alone, so neither .aseprite files nor --palette go with it");
+    const std::string pattern = o.has("name-format") ? o.value("name-format") : "%04d.png";
+    auto run = [&](const std::string& out, const sheet_options& opts) {
+        if (sheet) return export_sheet(set, slots, o.has("ani") ? &lists : nullptr, out, opts);
+        if (ase) return zt_export_ase(set, slots, o.has("ani") ? &lists : nullptr, out);
+        return export_files(set, slots, out, pattern, so.index_map);
+    };
+    if (!o.has("palette")) return run(o.pos[1], so);
+    // The same indices under each palette: DIR/NAME/ for files a slot, or
+    // OUT-NAME.EXT (its description and tileset named alike), NAME being the
+    // palette file's name without its extension.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> variants;
+    const std::string& names = o.value("palette");
+    for (size_t start = 0; start <= names.size();) {
+        size_t comma = names.find(',', start);
+        const std::string path = names.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? names.size() + 1 : comma + 1;
+        if (path.empty()) return zt_usage("--palette takes PALETTE or a comma-separated list of them");
+        std::vector<uint8_t> pal(WPAL_BYTES);
+        if (zt_load_palette(path, pal.data())) return 1;
+        variants.push_back({stem(path), pal});
+    }
+    if (!sheet && !ase && make_dir(o.pos[1])) return 1;
+    for (const auto& v : variants) {
+        memcpy(set.pal, v.second.data(), WPAL_BYTES);
+        sheet_options opts = so;
+        if (!opts.tsx.empty()) opts.tsx = with_suffix(so.tsx, v.first);
+        const std::string out = sheet || ase ? with_suffix(o.pos[1], v.first) : o.pos[1] + "/" + v.first;
+        if (run(out, opts)) return 1;
+    }
+    return 0;
 }

@@ -30,7 +30,7 @@ static const char convert_usage[] =
     "  --jobs N        worker processes for --to (default: one a core)\n";
 
 static const char export_usage[] =
-    "usage: zeptool export SET.spr DIR [--slots A-B] [--name-format PATTERN]\n"
+    "usage: zeptool export SET.spr DIR [--slots A-B] [--name-format PATTERN] [--palette A.pal,...|--index-map]\n"
     "       zeptool export SET.spr SHEET.png --sheet [--data-format hash|array|zep]\n"
     "                      [--columns N] [--padding P] [--margin M] [--cell WxH] [--keep-slots]\n"
     "                      [--ani A.ani[,B.ani...] [--unit MS]] [--tsx FILE.tsx] [--slots A-B]\n"
@@ -42,6 +42,11 @@ static const char export_usage[] =
     "palettised with the set's palette in order; colour 0 is transparent.\n"
     "\n"
     "  --slots A-B        only slots A to B (or the one slot A); default 0-2000\n"
+    "  --palette LIST     write it all once for each palette of LIST (any palette\n"
+    "                     form), the indices untouched: DIR/NAME/... or\n"
+    "                     OUT-NAME.png, NAME the palette file's name\n"
+    "  --index-map        write the indices as grey levels (a greyscale PNG) for\n"
+    "                     shaders that look colours up in a palette strip\n"
     "  --name-format PAT  file names: PAT with %d, or %0Nd for N digits, as the\n"
     "                     slot number (default %04d.png); the extension picks\n"
     "                     the picture format\n"
@@ -135,6 +140,7 @@ static const char font_usage[] =
 
 static const char palette_usage[] =
     "usage: zeptool palette IN OUT [--format raw|jasc|gpl|act|hex|txt]\n"
+    "       zeptool palette IN STRIP.png [--square]\n"
     "\n"
     "Converts a palette file.  IN may be the editor's raw .pal (768 bytes of\n"
     "6-bit components), a JASC-PAL text .pal, a .gpl text palette (RGB or\n"
@@ -145,7 +151,13 @@ static const char palette_usage[] =
     "bits (v >> 2), and zeptool says how many entries that changed; 6-bit\n"
     "components are written as c << 2 | c >> 4.\n"
     "\n"
-    "  --format F     the form of OUT, whatever its extension\n";
+    "  --format F     the form of OUT, whatever its extension\n"
+    "\n"
+    "A .png OUT is a palette strip: 256x1 pixels (16x16 with --square), pixel i\n"
+    "of index i, the palette as the PNG's, for shaders and engines that take\n"
+    "palettes as textures.\n"
+    "\n"
+    "  --square       the strip as 16x16, row by row\n";
 
 static const char info_usage[] =
     "usage: zeptool info FILE... [--json]\n"

@@ -368,10 +368,12 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
     return true;
 }
 
-bool zt_png_encode(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* pal6, int entries,
-                   bool transparent0, std::vector<uint8_t>& out, std::string& err) {
+// One byte a pixel, as colour type PALETTE with the 8-bit palette plte of
+// entries colours (and tRNS), or as greyscale (entries 0).
+static bool encode_8bit(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* plte, int entries,
+                        bool transparent0, std::vector<uint8_t>& out, std::string& err) {
     out.clear();
-    if (width < 1 || height < 1 || entries < 1 || entries > 256) return fail(err, "nothing to write");
+    if (width < 1 || height < 1 || entries < 0 || entries > 256) return fail(err, "nothing to write");
     // Rows unfiltered, each after its filter byte 0: indexed pictures
     // compress best so.
     const size_t w = size_t(width), raw_size = size_t(height) * (w + 1);
@@ -388,16 +390,14 @@ bool zt_png_encode(const uint8_t* pixels, int32_t width, int32_t height, const u
     put32(ihdr, uint32_t(width));
     put32(ihdr + 4, uint32_t(height));
     ihdr[8] = 8;
-    ihdr[9] = PALETTE;
+    ihdr[9] = entries ? PALETTE : 0;
     ihdr[10] = ihdr[11] = ihdr[12] = 0;
-    uint8_t plte[768];
-    for (int i = 0; i < entries * 3; i++) plte[i] = zt_to8(pal6[i]);
     out.reserve(8 + 25 + 12 + size_t(entries) * 3 + 13 + 12 + bound + 12);
     out.assign(SIGNATURE, SIGNATURE + 8);
     put_chunk(out, "IHDR", ihdr, sizeof ihdr);
-    put_chunk(out, "PLTE", plte, size_t(entries) * 3);
+    if (entries) put_chunk(out, "PLTE", plte, size_t(entries) * 3);
     const uint8_t alpha0 = 0;
-    if (transparent0) put_chunk(out, "tRNS", &alpha0, 1);
+    if (entries && transparent0) put_chunk(out, "tRNS", &alpha0, 1);
 
     // The image data as one chunk, compressed in place.
     const size_t at = out.size();
@@ -413,4 +413,17 @@ bool zt_png_encode(const uint8_t* pixels, int32_t width, int32_t height, const u
     put32(&out[at + 8 + n], chunk_crc(&out[at + 4], 4 + n));
     put_chunk(out, "IEND", nullptr, 0);
     return true;
+}
+
+bool zt_png_encode(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* pal6, int entries,
+                   bool transparent0, std::vector<uint8_t>& out, std::string& err) {
+    if (entries < 1 || entries > 256) return fail(err, "nothing to write");
+    uint8_t plte[768];
+    for (int i = 0; i < entries * 3; i++) plte[i] = zt_to8(pal6[i]);
+    return encode_8bit(pixels, width, height, plte, entries, transparent0, out, err);
+}
+
+bool zt_png_encode_grey(const uint8_t* pixels, int32_t width, int32_t height, std::vector<uint8_t>& out,
+                        std::string& err) {
+    return encode_8bit(pixels, width, height, nullptr, 0, false, out, err);
 }

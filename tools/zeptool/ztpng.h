@@ -31,5 +31,10 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
 bool zt_png_encode(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* pal6, int entries,
                    bool transparent0, std::vector<uint8_t>& out, std::string& err);
 
+// Encodes width x height bytes as an 8-bit greyscale PNG: each pixel's
+// grey level is its byte (an index map for shaders).
+bool zt_png_encode_grey(const uint8_t* pixels, int32_t width, int32_t height, std::vector<uint8_t>& out,
+                        std::string& err);
+
 // The PNG colour type's name ("RGB", "greyscale with alpha", ...).
 const char* zt_png_type_name(int colour_type);
