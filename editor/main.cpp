@@ -6,13 +6,26 @@
 #include "editor/sprmain.h"
 #include "toolkit/device/console.h"
 #include "toolkit/device/pump.h"
+#include "toolkit/device/video.h"
 #include "toolkit/wtext.h"
 
 static void stop_host() { zep_host_stop(); }
 
+static const char USAGE[] = "usage: zepsprite [--high-contrast]\n";
+
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    // The one option: the high-contrast display mode.
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--high-contrast")) {
+            zep_display_high_contrast(true);
+        } else if (!strcmp(argv[i], "--help")) {
+            fputs(USAGE, stdout);
+            return 0;
+        } else {
+            fprintf(stderr, "zepsprite: unknown option %s\n%s", argv[i], USAGE);
+            return 2;
+        }
+    }
 #ifdef __EMSCRIPTEN__
     const host_backend* backend = host_web_backend();
 #else

@@ -37,13 +37,6 @@ static void opaquetext() {
     wtexttransparent(2);
 }
 
-// With the colour lock off, the raised-button greys stay as the interface
-// needs them whatever palette is loaded.
-static void imposegreys(uint8_t* pal) {
-    if (coloroff) return;
-    imposeinterfacegreys(pal);
-}
-
 // Loads a palette file without ending the program when it cannot be read;
 // false leaves pal as it was.
 static bool loadpalettefile(const char* name, uint8_t* pal) {
@@ -271,7 +264,7 @@ static void palettefile(bool save) {
         if (save) {
             if (!wsavepalette(name, palette)) timedmessage("Could not save the palette!");
         } else if (loadpalettefile(name, palette)) {
-            imposegreys(palette);
+            imposeinterfacecolours(palette, false);
             wsetpalette(0, 255, palette);
         } else {
             timedmessage("Could not load the palette!");
@@ -403,10 +396,7 @@ void askremap() {
     }
     pbut = 0;
     noclick();
-    if (!coloroff) {
-        imposegreys(palette);
-        wsetrgb(1, 63, 63, 63, palette);
-    }
+    imposeinterfacecolours(palette, true);
     wsetpalette(0, 255, palette);
     freepointer();
 }

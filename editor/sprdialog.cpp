@@ -12,6 +12,7 @@
 
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprscreen.h"
 #include "editor/sprsetup.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -150,6 +151,12 @@ void messagebox(const char* text) {
 void imposeinterfacegreys(uint8_t* pal) {
     for (int i = 0; i < 3; i++)
         wsetrgb(uint8_t(253 + i), INTERFACE_GREYS[i][0], INTERFACE_GREYS[i][1], INTERFACE_GREYS[i][2], pal);
+}
+
+void imposeinterfacecolours(uint8_t* pal, bool white) {
+    if (coloroff) return;
+    imposeinterfacegreys(pal);
+    if (white) wsetrgb(1, 63, 63, 63, pal);
 }
 
 std::string plainreason(const char* why, bool saving) {

@@ -6,16 +6,31 @@
 #include <cstdint>
 #include <string>
 
+#include "toolkit/device/video.h"
 #include "toolkit/wbutt.h"
 
 // The interface greys of entries 253 (light edge, and embossed text), 254
-// (button face) and 255 (dark edge, and text on the face), as default.pal
-// has them.  Chosen so that every text the interface writes stands out from
-// its background by a contrast ratio of at least 4.5 to 1: the face sits at
-// the one grey that is that far from both white and black.
-constexpr uint8_t INTERFACE_GREYS[3][3] = {{63, 63, 63}, {29, 29, 29}, {0, 0, 0}};
+// (button face) and 255 (dark edge, and shadow text), as default.pal has
+// them; with the colour lock off every palette the editor loads gets them.
+constexpr uint8_t INTERFACE_GREYS[3][3] = {{60, 60, 60}, {45, 45, 45}, {30, 30, 30}};
+// The interface's colours as the high-contrast display mode shows them:
+// every text the interface writes then stands out from its background by a
+// contrast ratio of at least 4.5 to 1 (the face is the one grey that far
+// from both white and black).  Each is shown so only while its entry holds
+// the interface's own colour (the greys, and default.pal's help index text
+// in 252): a palette's other colours, and the steps of a fade, show as they are.
+constexpr zep_display_substitution HIGH_CONTRAST_COLOURS[] = {
+    {252, {63, 63, 40}, {63, 63, 56}},
+    {253, {INTERFACE_GREYS[0][0], INTERFACE_GREYS[0][1], INTERFACE_GREYS[0][2]}, {63, 63, 63}},
+    {254, {INTERFACE_GREYS[1][0], INTERFACE_GREYS[1][1], INTERFACE_GREYS[1][2]}, {29, 29, 29}},
+    {255, {INTERFACE_GREYS[2][0], INTERFACE_GREYS[2][1], INTERFACE_GREYS[2][2]}, {0, 0, 0}},
+};
 // Sets entries 253-255 of pal to the interface greys.
 void imposeinterfacegreys(uint8_t* pal);
+// What a loaded palette gets while the colour lock is off (nothing while it
+// is on): the interface greys, and with white (after a picture's palette)
+// entry 1 = (63, 63, 63) too.  No other entry is ever imposed.
+void imposeinterfacecolours(uint8_t* pal, bool white);
 
 // The busy pointer of the message box: 16 screen-mask words, then 16
 // cursor-mask words; hot spot (0, 0).

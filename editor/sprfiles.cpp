@@ -57,11 +57,6 @@ static int issprfile(const char* name, int* opened, std::string* why) {
     return n == sizeof head && strncasecmp(reinterpret_cast<char*>(head + 2), SIGNATURE, 13) == 0;
 }
 
-static void imposegreys() {
-    if (coloroff) return;
-    imposeinterfacegreys(palette);
-}
-
 void cmd_loadsprites() {
     fullclip();
     if (recover_set_unsaved()) {
@@ -103,7 +98,7 @@ void cmd_loadsprites() {
         }
     }
     maxsprite = SPR_LASTSLOT;
-    imposegreys();
+    imposeinterfacecolours(palette, false);
     wsetpalette(0, 255, palette);
     if (!problem) recover_mark_saved();
     free(fname);

@@ -181,6 +181,7 @@ int sprmain() {
     else origpath[0] = 0;
     origdisk = dos_getdrive();
     spr_reset_state();
+    use_colour_lock(coloroff);
     startup_detect();
     vga256();
     winitpoly(200);

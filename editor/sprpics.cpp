@@ -135,8 +135,7 @@ static char* choosefile(const menuentry& e) {
 // The interface colours a loaded picture must not take away.
 static void interfacecolours() {
     if (coloroff != 0) return;
-    imposeinterfacegreys(palette);
-    wsetrgb(1, 63, 63, 63, palette);
+    imposeinterfacecolours(palette, true);
     wsetpalette(0, 255, palette);
 }
 

@@ -48,11 +48,17 @@ static void readvalue(FILE* f, int16_t* v) {
     if (fread(b, 1, 2, f) == 2) *v = int16_t(b[0] | (b[1] << 8));
 }
 
+void use_colour_lock(int16_t lock) {
+    coloroff = lock;
+    constexpr int n = int(sizeof HIGH_CONTRAST_COLOURS / sizeof HIGH_CONTRAST_COLOURS[0]);
+    zep_display_substitutions(HIGH_CONTRAST_COLOURS, lock ? 0 : n);
+}
+
 void load_config() {
     FILE* f = zep_fopen_input(config_path());
     if (!f) return;
     readvalue(f, &set_colorlock);
-    coloroff = set_colorlock;
+    use_colour_lock(set_colorlock);
     readvalue(f, &set_sound);
     readvalue(f, &set_backup);
     fclose(f);
@@ -127,7 +133,7 @@ void check_config() {
         for (const toggle& t : TOGGLES) {
             if (!hitbutton(125, t.y, 148, int16_t(t.y + 10))) continue;
             *t.value = *t.value == 0 ? 1 : 0;
-            if (t.value == &set_colorlock) coloroff = set_colorlock;
+            if (t.value == &set_colorlock) use_colour_lock(set_colorlock);
             moff();
             drawtoggle(t);
             mon();

@@ -12,6 +12,10 @@ void startup_detect();
 // 1 when the configuration file can be opened for reading.
 int16_t find_config();
 void load_config();
+// The colour lock as the editor uses it (coloroff) becomes lock; the
+// high-contrast display mode shows the interface's colours only while the
+// lock is off.
+void use_colour_lock(int16_t lock);
 // Writes the three values; 1 on success, 0 when the file could not be written.
 int16_t save_config();
 void draw_setup();

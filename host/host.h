@@ -11,6 +11,7 @@ enum host_event_type : int32_t {
     HOST_EV_KEY = 2,    // key: DOS-style code, 0x100 | scan for keys without a character
     HOST_EV_QUIT = 3,   // the user asked to close the window
     HOST_EV_WHEEL = 4,  // key: wheel steps, positive turned away from the user (up); x, y, buttons as for MOUSE
+    HOST_EV_CONTRAST = 5,  // key: 1 the high-contrast display mode, 0 the normal one (a page control)
 };
 
 struct host_event {

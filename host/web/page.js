@@ -308,6 +308,15 @@
     if (e.dataTransfer && e.dataTransfer.files.length) addFiles(Array.from(e.dataTransfer.files));
   });
 
+  // ---- the high-contrast display mode: kept in the browser, switched at once ----
+  const contrast = document.getElementById('contrast');
+  contrast.checked = localStorage.getItem('zepsprite.contrast') === '1';
+  contrast.addEventListener('change', () => {
+    localStorage.setItem('zepsprite.contrast', contrast.checked ? '1' : '0');
+    if (mod) post([5, px, py, buttons, contrast.checked ? 1 : 0], false);
+    contrast.blur();  // keys typed next are the editor's, not the box's
+  });
+
   // ---- the program ----
   const page = {
     takeEvent() {
@@ -386,6 +395,7 @@
     stats.starts++;
     const M = {
       zepPage: page,
+      arguments: contrast.checked ? ['--high-contrast'] : [],
       preRun: [() => prepare(M)],
       onExit: finished,
       print: (s) => console.log(s),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/sprdialog.h"
 #include "tests/support/shots.h"
 #include "toolkit/device/video.h"
 #include "toolkit/formats/libr.h"
@@ -118,7 +118,7 @@ TEST(Resources, PaletteKeepsTheColoursTheInterfaceRelies) {
     wloadpalette(staged("default.pal").c_str(), pal);
     const struct {
         int index, r, g, b;
-    } fixed[] = {{0, 0, 0, 0}, {1, 63, 63, 63}, {253, 63, 63, 63}, {254, 29, 29, 29}, {255, 0, 0, 0}};
+    } fixed[] = {{0, 0, 0, 0}, {1, 63, 63, 63}, {253, 60, 60, 60}, {254, 45, 45, 45}, {255, 30, 30, 30}};
     for (const auto& e : fixed) {
         EXPECT_EQ(pal[e.index * 3], e.r) << e.index;
         EXPECT_EQ(pal[e.index * 3 + 1], e.g) << e.index;
@@ -126,44 +126,9 @@ TEST(Resources, PaletteKeepsTheColoursTheInterfaceRelies) {
     }
     // The help index writes in 252 on the button face.
     EXPECT_GE(brightness(pal, 252) - brightness(pal, 254), 12);
-}
-
-// The contrast ratio of two palette entries as the display shows them
-// (6-bit components widened to 8 bits), by the WCAG formula: relative
-// luminances L1 >= L2 give (L1 + 0.05) / (L2 + 0.05).
-double contrast(const uint8_t* pal, int a, int b) {
-    auto luminance = [&](int i) {
-        double l = 0;
-        const double weight[3] = {0.2126, 0.7152, 0.0722};
-        for (int c = 0; c < 3; c++) {
-            const int v6 = pal[i * 3 + c] & 63;
-            const double v = double((v6 << 2) | (v6 >> 4)) / 255.0;
-            l += weight[c] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return l;
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-TEST(Resources, EveryTextOfTheInterfaceHasContrastAgainstItsBackground) {
-    uint8_t pal[WPAL_BYTES];
-    wloadpalette(staged("default.pal").c_str(), pal);
-    const struct {
-        const char* what;
-        int text, background;
-    } pairs[] = {
-        {"messages, help topics, setup labels, the selector's title and buttons: dark on the face", 255, 254},
-        {"embossed titles and question texts: light on the face", 253, 254},
-        {"white labels on raised buttons (the animate button, the font panel)", 1, 254},
-        {"the help index", 252, 254},
-        {"the file list's rows", 254, 253},
-        {"the file list's highlighted row", 0, 253},
-        {"the name typed in the file selector", 254, 0},
-        {"numbers and labels of the editor screen", 1, 0},
-    };
-    for (const auto& p : pairs)
-        EXPECT_GE(contrast(pal, p.text, p.background), 4.5) << p.what << ": " << p.text << " on " << p.background;
+    // The high-contrast mode knows these colours as the ones it replaces.
+    for (const zep_display_substitution& s : HIGH_CONTRAST_COLOURS)
+        for (int c = 0; c < 3; c++) EXPECT_EQ(pal[s.index * 3 + c], s.held[c]) << "high-contrast entry " << int(s.index);
 }
 
 TEST(Resources, TitlePictureLeavesALightBarForTheBlackTextLines) {

@@ -3,6 +3,7 @@
 // was chosen.  Both leave a screenshot in the build tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/editor_script.h"
@@ -64,6 +65,31 @@ TEST_F(ColourRun, TheSprayOptionsChangeWhereTheDotsLand) {
                 EXPECT_TRUE((x == 19 || x == 20) && (y == 19 || y == 20)) << x << "," << y;
             }
     EXPECT_GE(dots, 3);
+}
+
+// Remapping the sprites to the editor's own palette moves no colour the set
+// and that palette share: the interface's dark grey (255) drawn into a sprite
+// finds its own shade again, the lowest entry that holds it, and never the
+// transparent black of 0.  The same set remapped by zeptool agrees.
+TEST_F(ColourRun, RemappingToTheEditorPaletteKeepsTheDarkGrey) {
+    // The first entry of default.pal holding 255's colour.
+    int same = 0;
+    while (!std::equal(pal.begin() + same * 3, pal.begin() + same * 3 + 3, pal.begin() + 255 * 3)) same++;
+    ASSERT_GT(same, 0) << "255 must not be black";
+    const std::string dot = colour(255) + cell(4, 4) + store;
+    const std::string remap = tool(TOOL_BANK) + tool(TOOL_REMAP) + "type default.pal\nkey enter\nframes 5\n" + tool(TOOL_BANK_BACK);
+    auto r = run(dot + save("before.spr") + remap + save("after.spr"));
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const size_t at = 791 + 4 * 64 + 4;  // slot 0, a 64x64 sprite, pixel (4, 4)
+    const bytes before = zep_test_read(dir.file("before.spr")), after = zep_test_read(dir.file("after.spr"));
+    ASSERT_GT(after.size(), at);
+    EXPECT_EQ(before[at], 255) << "the dot as drawn";
+    EXPECT_EQ(after[at], same) << "remapped in the editor";
+    auto z = zep_test_run(dir.path, {zep_test_binary("zeptool"), "remap", "before.spr", "default.pal", "tool.spr"});
+    ASSERT_EQ(z.status, 0) << z.errors;
+    const bytes tool = zep_test_read(dir.file("tool.spr"));
+    ASSERT_GT(tool.size(), at);
+    EXPECT_EQ(tool[at], same) << "remapped by zeptool";
 }
 
 }  // namespace

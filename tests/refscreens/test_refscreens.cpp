@@ -59,6 +59,7 @@ struct screen_case {
     bool configured;    // a configuration with the colour lock off, or none (first run)
     bool withset;       // sprites.spr (see smallset) and page.blk (see pagepixel) in the folder
     std::string script; // what leads to the screen; the shot follows
+    bool high_contrast = false;  // run with --high-contrast
 };
 
 void PrintTo(const screen_case& c, std::ostream* os) { *os << c.name; }
@@ -100,6 +101,11 @@ std::vector<screen_case> cases() {
         {"free_memory", true, false, bank + tool(TOOL_FREE_MEMORY) + settle},
         {"remap_selector", true, false, bank + tool(TOOL_REMAP) + settle},
         {"stretch_page", true, true, loadpage + bank + tool(TOOL_STRETCH_PAGE) + settle},
+        // The high-contrast display mode: the same pixels, other colours in 252-255.
+        {"high_contrast_main", true, true, loadset + settle, true},
+        {"high_contrast_selector", true, true, tool(TOOL_LOAD) + settle, true},
+        {"high_contrast_help_index", true, false, help + help + settle, true},
+        {"high_contrast_setup", true, false, bank + tool(TOOL_SETUP) + settle, true},
     };
 }
 
@@ -138,7 +144,9 @@ TEST_P(RefScreens, MatchesItsReference) {
     fs::create_directories(faildir());
     const std::string script = c.script + "shot " + shot + "\n";
     zep_test_write(dir + "/.script", bytes(script.begin(), script.end()));
-    zep_run_result r = zep_test_run(dir, {zep_test_binary("zepsprite")},
+    std::vector<std::string> argv = {zep_test_binary("zepsprite")};
+    if (c.high_contrast) argv.push_back("--high-contrast");
+    zep_run_result r = zep_test_run(dir, argv,
                                     {"ZEP_HOST=headless", "ZEP_SCRIPT=" + dir + "/.script", "XDG_STATE_HOME=" + dir + "/.state",
                                      "HOME=" + dir, "ZEP_DRIVES="});
     fs::remove_all(dir, ec);

@@ -104,13 +104,15 @@ void zep_test_stage_resources(const std::string& dir) {
     }
 }
 
-zep_run_result zep_test_run_editor(const std::string& dir, const std::string& script, bool stage) {
+zep_run_result zep_test_run_editor(const std::string& dir, const std::string& script, bool stage,
+                                   const std::vector<std::string>& args) {
     if (stage) zep_test_stage_resources(dir);
     std::string sp = dir + "/.script";
     std::ofstream(sp) << script;
     // The recovery file goes to the test's own directory, never the user's.
-    zep_run_result r = zep_test_run(dir, {zep_test_binary("zepsprite")},
-                                    {"ZEP_HOST=headless", "ZEP_SCRIPT=" + sp, "XDG_STATE_HOME=" + dir + "/.state"});
+    std::vector<std::string> argv = {zep_test_binary("zepsprite")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    zep_run_result r = zep_test_run(dir, argv, {"ZEP_HOST=headless", "ZEP_SCRIPT=" + sp, "XDG_STATE_HOME=" + dir + "/.state"});
     unlink(sp.c_str());
     return r;
 }

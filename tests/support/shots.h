@@ -26,8 +26,10 @@ struct zep_run_result {
 zep_run_result zep_test_run(const std::string& dir, const std::vector<std::string>& argv,
                             const std::vector<std::string>& env = {});
 // Runs the real editor headless in dir with the script; the staged
-// resources are copied into dir first when stage is true.
-zep_run_result zep_test_run_editor(const std::string& dir, const std::string& script, bool stage = true);
+// resources are copied into dir first when stage is true; args follow the
+// program's name.
+zep_run_result zep_test_run_editor(const std::string& dir, const std::string& script, bool stage = true,
+                                   const std::vector<std::string>& args = {});
 // Copies the editor's staged resource files (next to the zepsprite binary) into dir.
 void zep_test_stage_resources(const std::string& dir);
 std::string zep_test_binary(const std::string& name);  // path of a built program

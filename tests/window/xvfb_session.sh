@@ -130,7 +130,7 @@ taps_tool=0
 for i in $(seq 10); do
   if [ $(( i % 2 )) -eq 1 ]; then tool=155; other=170; else tool=170; other=155; fi   # line, box
   tap $tool 12
-  shows '[ "$(rgb $tool 4)" = "255,255,255" ] && [ "$(rgb $other 4)" = "0,0,0" ]' && taps_tool=$(( taps_tool + 1 ))
+  shows '[ "$(rgb $tool 4)" = "$(colour 253)" ] && [ "$(rgb $other 4)" = "0,0,0" ]' && taps_tool=$(( taps_tool + 1 ))
 done
 taps_colour=0
 for c in 2 3 4 5 6 7 8 9 10 11; do

@@ -79,7 +79,7 @@ static void report_wakeups() {
 }
 
 int zep_host_start(const host_backend* backend, const char** why) {
-    if (!backend->open(zep_screen, zep_display_palette, why)) return 0;
+    if (!backend->open(zep_screen, zep_presented_palette(), why)) return 0;
     if (backend->set_lost_handler) backend->set_lost_handler(display_lost);
     host = backend;
     presented_once = false;
@@ -122,7 +122,7 @@ static bool frame_changed(const host_pointer& ptr) {
     if (ZEP_SYS.mode == 3) return shown_mode != 3 || shown_console != console_version();
     return shown_mode != 0x13 || memcmp(&ptr, &shown_pointer, sizeof ptr) ||
            memcmp(shown_frame, zep_screen, sizeof shown_frame) ||
-           memcmp(shown_palette, zep_display_palette, sizeof shown_palette);
+           memcmp(shown_palette, zep_presented_palette(), sizeof shown_palette);
 }
 
 void zep_present_if_changed() {
@@ -139,9 +139,10 @@ void zep_present_if_changed() {
         shown_console = console_version();
     } else {
         memcpy(shown_frame, zep_screen, sizeof shown_frame);
-        memcpy(shown_palette, zep_display_palette, sizeof shown_palette);
+        const uint8_t* pal = zep_presented_palette();
+        memcpy(shown_palette, pal, sizeof shown_palette);
         shown_pointer = ptr;
-        host->present(zep_screen, 320, 200, zep_display_palette, &ptr);
+        host->present(zep_screen, 320, 200, pal, &ptr);
     }
     shown_mode = mode;
     presented_once = true;
@@ -156,6 +157,7 @@ static void deliver(const host_event& ev) {
             break;
         case HOST_EV_MOUSE: mouse_host_event(ev.buttons, ev.x, ev.y); break;
         case HOST_EV_KEY: keys.push_back(ev.key); break;
+        case HOST_EV_CONTRAST: zep_display_high_contrast(ev.key != 0); break;
         case HOST_EV_QUIT: {
             const uint64_t now = zep_now_us();
             const bool same_close = last_close_us && now - last_close_us < SAME_CLOSE_US;
@@ -225,6 +227,9 @@ static uint64_t input_deadline(uint64_t now) {
 static void wait_until(uint64_t deadline, bool input, uint64_t now) {
     host_event ev;
     if (deadline > now) wakeups++;
+    // A host that reads the presented palette while it waits (a scripted
+    // host's shot) sees the one in force.
+    zep_presented_palette();
     if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
 }
 

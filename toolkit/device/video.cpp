@@ -11,6 +11,31 @@ ZEP_MODULE_ID("video");
 
 uint8_t zep_display_palette[768];
 
+static uint8_t presented_palette[768];
+static const zep_display_substitution* substitutions = nullptr;
+static int substitution_count = 0;
+static bool high_contrast = false;
+
+void zep_display_substitutions(const zep_display_substitution* table, int n) {
+    substitutions = n > 0 ? table : nullptr;
+    substitution_count = n > 0 ? n : 0;
+}
+
+void zep_display_high_contrast(bool on) { high_contrast = on; }
+
+bool zep_display_is_high_contrast() { return high_contrast; }
+
+const uint8_t* zep_presented_palette() {
+    memcpy(presented_palette, zep_display_palette, sizeof presented_palette);
+    if (high_contrast)
+        for (int i = 0; i < substitution_count; i++) {
+            const zep_display_substitution& s = substitutions[i];
+            uint8_t* e = presented_palette + s.index * 3;
+            if (!memcmp(e, s.held, 3)) memcpy(e, s.shown, 3);
+        }
+    return presented_palette;
+}
+
 // The palette the mode set loads: 16 basic colours, a grey ramp, then hue
 // ramps; every program here replaces it, it only has to be reasonable.
 static void default_palette(uint8_t* p) {

@@ -3,6 +3,7 @@
 // for at most a frame tick while anything is timed or still to be shown.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
 #include "toolkit/wline.h"
+#include "toolkit/wpal.h"
 #include "toolkit/wscreen.h"
 
 namespace {
@@ -26,9 +28,14 @@ struct recording_host {
     std::deque<host_event> events;
     uint64_t last_from = 0, last_deadline = 0;
     int presents = 0;
+    std::vector<uint8_t> presented;  // the palette of the last present
+    const uint8_t* opened = nullptr;  // the palette given at open
 } rec;
 
-int r_open(const uint8_t*, const uint8_t*, const char**) { return 1; }
+int r_open(const uint8_t*, const uint8_t* pal, const char**) {
+    rec.opened = pal;
+    return 1;
+}
 void r_close() {}
 uint64_t r_now() { return rec.clock; }
 int r_wait(host_event* ev, uint64_t deadline, int input) {
@@ -44,7 +51,10 @@ int r_wait(host_event* ev, uint64_t deadline, int input) {
     else if (deadline > rec.clock) rec.clock = deadline;
     return 0;
 }
-void r_present(const uint8_t*, int, int, const uint8_t*, const host_pointer*) { rec.presents++; }
+void r_present(const uint8_t*, int, int, const uint8_t* pal, const host_pointer*) {
+    rec.presents++;
+    rec.presented.assign(pal, pal + 768);
+}
 void r_set_mode(int) {}
 void r_warp(int, int) {}
 void r_confine(int, int, int, int) {}
@@ -180,4 +190,73 @@ TEST(PumpIdle, AScriptThatRunsOutEndsTheRunWhileTheProgramOnlyWaits) {
             for (;;) zep_poll();
         },
         ::testing::ExitedWithCode(3), "script ended");
+}
+
+// The high-contrast display mode changes what the host is given, never the
+// display palette: an entry is shown in its substitute only while the mode
+// is on, the table installed, and the entry holds the colour it replaces.
+TEST(DisplayMode, SubstitutesOnlyWhatIsShownAndOnlyWhileTheEntryHoldsItsColour) {
+    static const zep_display_substitution table[] = {{253, {60, 60, 60}, {63, 63, 63}}, {255, {30, 30, 30}, {0, 0, 0}}};
+    uint8_t pal[768] = {};
+    for (int i = 0; i < 768; i++) pal[i] = uint8_t(i % 64);
+    const uint8_t grey[3] = {60, 60, 60}, dark[3] = {30, 30, 30};
+    struct mode_case {
+        const char* what;
+        bool on, table, dark_held;  // mode, table installed, 255 holds its colour
+        uint8_t shown253, shown255;  // red component shown at 253 and 255
+    } const cases[] = {
+        {"mode off", false, true, true, 60, 30},
+        {"mode on", true, true, true, 63, 0},
+        {"mode on, no table (the colour lock on)", true, false, true, 60, 30},
+        {"mode on, 255 holds another colour", true, true, false, 63, 7},
+    };
+    for (const mode_case& c : cases) {
+        start();
+        memcpy(pal + 253 * 3, grey, 3);
+        if (c.dark_held) memcpy(pal + 255 * 3, dark, 3);
+        else pal[255 * 3] = pal[255 * 3 + 1] = pal[255 * 3 + 2] = 7;
+        zep_display_substitutions(table, c.table ? 2 : 0);
+        zep_display_high_contrast(c.on);
+        wsetpalette(0, 255, pal);
+        zep_poll();
+        zep_poll();
+        ASSERT_EQ(rec.presented.size(), 768u) << c.what;
+        EXPECT_EQ(rec.presented[253 * 3], c.shown253) << c.what;
+        EXPECT_EQ(rec.presented[255 * 3 + 2], c.shown255) << c.what;
+        // Everything else is shown as held, and the display palette keeps it all.
+        for (int i = 0; i < 768; i++)
+            if (i / 3 != 253 && i / 3 != 255) EXPECT_EQ(rec.presented[size_t(i)], pal[i]) << c.what << ", byte " << i;
+        uint8_t back[768];
+        wreadpalette(0, 255, back);
+        EXPECT_EQ(memcmp(back, pal, 768), 0) << c.what << ": the display palette reads back as written";
+        // The palette given at open (a scripted host's shots) is the one shown.
+        EXPECT_EQ(memcmp(rec.opened, rec.presented.data(), 768), 0) << c.what;
+    }
+    zep_display_high_contrast(false);
+    zep_display_substitutions(nullptr, 0);
+    zep_host_stop();
+}
+
+// A page control switches the mode with a host event; the change is shown.
+TEST(DisplayMode, TheHostsEventSwitchesTheModeAndIsShown) {
+    static const zep_display_substitution table[] = {{254, {45, 45, 45}, {29, 29, 29}}};
+    start();
+    uint8_t pal[768] = {};
+    pal[254 * 3] = pal[254 * 3 + 1] = pal[254 * 3 + 2] = 45;
+    wsetpalette(0, 255, pal);
+    zep_display_substitutions(table, 1);
+    zep_poll();
+    zep_poll();
+    EXPECT_EQ(rec.presented[254 * 3], 45);
+    for (int on : {1, 0}) {
+        const int shown = rec.presents;
+        rec.events.push_back({HOST_EV_CONTRAST, 0, 0, 0, on});
+        zep_poll();
+        zep_poll();
+        EXPECT_EQ(zep_display_is_high_contrast(), on == 1);
+        EXPECT_GT(rec.presents, shown) << "switched to " << on;
+        EXPECT_EQ(rec.presented[254 * 3], on ? 29 : 45) << "switched to " << on;
+    }
+    zep_display_substitutions(nullptr, 0);
+    zep_host_stop();
 }
