@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libdeflate-dev libgif-dev nlohmann-json3-dev)
-test=(googletest libgtest-dev python3-pil netpbm imagemagick gimp-data libsdl2-image-dev)
+test=(googletest libgtest-dev python3-pil netpbm imagemagick gimp-data libsdl2-image-dev ffmpeg groff-base)
 ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils openbox libbenchmark-dev tiled)
 
 case "${1:-run}" in

@@ -81,10 +81,7 @@ TEST_F(BmpPictures, GimpRle4) {
 }
 
 TEST_F(BmpPictures, ImageMagickRle8) {
-    if (access(CONVERT, X_OK) != 0) {
-        if (interop_required()) FAIL() << CONVERT << " is needed and missing";
-        GTEST_SKIP() << CONVERT << " is not installed";
-    }
+    ZEP_NEED(zep_have_program(CONVERT), CONVERT);
     // A picture of ours with runs and 180 colours, as PNG, turned into a
     // run-length BMP by the other program.
     const int w = 53, h = 29;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/editor_script.h"
+#include "tests/support/interop.h"
 #include "toolkit/formats/loadspr.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/zep5.h"
@@ -60,29 +61,8 @@ struct decoded {
     bytes pal, pixels;
 };
 
-inline bool interop_required() {
-    const char* v = getenv("ZEP_REQUIRE_INTEROP");
-    return v && strcmp(v, "1") == 0;
-}
-
-inline bool have_pillow() {
-    static int known = -1;
-    if (known < 0) {
-        zep_temp_dir d;
-        known = std::filesystem::exists("/usr/bin/python3") &&
-                zep_test_run(d.path, {"/usr/bin/python3", "-c", "import PIL.Image"}).status == 0;
-    }
-    return known == 1;
-}
-
-// Skips the test when Pillow is missing, unless interop is required.
-#define PICS_NEED_PILLOW()                                                                      \
-    do {                                                                                        \
-        if (!pics::have_pillow()) {                                                             \
-            if (pics::interop_required()) FAIL() << "/usr/bin/python3 with PIL is required";    \
-            GTEST_SKIP() << "/usr/bin/python3 with PIL is not available";                       \
-        }                                                                                       \
-    } while (0)
+// Skips the test when Debian's Pillow is missing, unless interop is required.
+#define PICS_NEED_PILLOW() ZEP_NEED(zep_have_python_module("PIL.Image"), "/usr/bin/python3 with PIL (python3-pil)")
 
 // Writes a palettised picture through Pillow; the format follows the
 // extension.  pal holds 8-bit components.

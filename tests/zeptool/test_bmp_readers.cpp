@@ -52,11 +52,7 @@ TEST(ZeptoolBmp, GimpRle4PicturesComeInWithTheirIndicesAndPalette) {
 }
 
 TEST(ZeptoolBmp, ImageMagickRle8PicturesComeInWithTheirIndicesAndPalette) {
-    if (access(CONVERT, X_OK) != 0) {
-        const char* req = getenv("ZEP_REQUIRE_INTEROP");
-        if (req && !strcmp(req, "1")) FAIL() << CONVERT << " (imagemagick) is required";
-        GTEST_SKIP() << CONVERT << " is not installed";
-    }
+    ZEP_NEED(zep_have_program(CONVERT), CONVERT << " (imagemagick)");
     zep_temp_dir d;
     const zt_bytes pal = zt_test_palette();
     struct {

@@ -1,5 +1,5 @@
-// GIF timing, loops and scale as Pillow (and ffprobe, where installed) play
-// them; info on GIFs and --json for scripts; batch conversion.
+// GIF timing, loops and scale as Pillow and ffprobe play them; info on GIFs
+// and --json for scripts; batch conversion.
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
@@ -67,15 +67,17 @@ TEST(ZeptoolGif, DurationsLoopsAndScaleAsPillowPlaysThem) {
     }
 }
 
+// The file holds delays of 2, 2 and 5 hundredths of a second.
 TEST(ZeptoolGif, FfprobeTakesTheDurationsAsWritten) {
-    if (system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe not installed (not in CI: ffmpeg is large)";
+    const char* ffprobe = "/usr/bin/ffprobe";
+    ZEP_NEED(zep_have_program(ffprobe), ffprobe << " (ffmpeg)");
     zep_temp_dir d;
     write_anim(d);
     ASSERT_EQ(zt_run(d, {"gif", "set.spr", "a.ani", "a.gif", "--min-delay", "2"}).status, 0);
-    auto r = zep_test_run(d.path, {"/bin/sh", "-c",
-                                   "ffprobe -v error -select_streams v -show_entries packet=duration_time -of csv=p=0 a.gif"});
+    auto r = zep_test_run(d.path, {ffprobe, "-v", "error", "-select_streams", "v", "-show_entries",
+                                   "packet=duration_time", "-of", "csv=p=0", "a.gif"});
     ASSERT_EQ(r.status, 0) << r.errors;
-    EXPECT_EQ(r.output, "0.200000\n0.200000\n0.500000\n");
+    EXPECT_EQ(r.output, "0.020000\n0.020000\n0.050000\n");
 }
 
 TEST(ZeptoolInfo, DescribesGifsAndSpeaksJsonForScripts) {

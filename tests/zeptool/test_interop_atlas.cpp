@@ -159,11 +159,7 @@ TEST(ZeptoolInteropAtlas, RotatedAndTrimmedFramesComeInAsTheFrameworkMapsThem) {
 // each frame of the list at its time.
 TEST(ZeptoolInteropAtlas, TheTileMapEditorsRendererPlaysTheTilesetsAnimation) {
     const char* raster = "/usr/bin/tmxrasterizer";
-    if (access(raster, X_OK) != 0) {
-        const char* req = getenv("ZEP_REQUIRE_INTEROP");
-        if (req && !strcmp(req, "1")) FAIL() << "tmxrasterizer (Debian's tiled) is required";
-        GTEST_SKIP() << "tmxrasterizer not installed";
-    }
+    ZEP_NEED(zep_have_program(raster), raster << " (Debian's tiled)");
     zep_temp_dir d;
     write_lists(d);
     auto r = zt_run(d, {"export", "set.spr", "s.png", "--sheet", "--ani", "walk.ani,idle.ani", "--unit", "20",

@@ -22,10 +22,10 @@ TEST(ZeptoolManual, NamesEveryCommandAndOption) {
 }
 
 TEST(ZeptoolManual, RendersWithoutWarnings) {
-    if (system("command -v groff >/dev/null 2>&1") != 0) GTEST_SKIP() << "groff not installed";
+    ZEP_NEED(zep_have_program("/usr/bin/groff"), "/usr/bin/groff (groff-base)");
     zep_temp_dir d;
     auto r = zep_test_run(d.path, {"/bin/sh", "-c",
-                                   std::string("groff -man -Tutf8 -ww -z ") + ZEP_SOURCE_DIR + "/tools/zeptool/zeptool.1"});
+                                   std::string("/usr/bin/groff -man -Tutf8 -ww -z ") + ZEP_SOURCE_DIR + "/tools/zeptool/zeptool.1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");
 }

@@ -222,11 +222,7 @@ void check_shipped_palettes(const std::string& dir) {
 
 TEST(ZeptoolPalette, ReadsTheGplFilesOfDebiansPaintProgram) {
     const std::string dir = "/usr/share/gimp/2.0/palettes";
-    if (!std::ifstream(dir + "/Default.gpl").good()) {
-        const char* req = getenv("ZEP_REQUIRE_INTEROP");
-        if (req && !strcmp(req, "1")) FAIL() << "gimp-data's palettes are required";
-        GTEST_SKIP() << "gimp-data not installed";
-    }
+    ZEP_NEED(std::ifstream(dir + "/Default.gpl").good(), "gimp-data's palettes");
     check_shipped_palettes(dir);
 }
 

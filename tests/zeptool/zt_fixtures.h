@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "tests/support/interop.h"
 #include "tests/support/shots.h"
 #include "toolkit/formats/loadspr.h"
 #include "toolkit/formats/wpcx.h"
@@ -71,14 +74,7 @@ inline void zt_write_good_inputs(const zep_temp_dir& d, zt_bytes* png_out = null
 
 // Runs a Python script with Debian's Pillow.  Without it the test is skipped,
 // unless ZEP_REQUIRE_INTEROP=1 says that the tools must be there.
-#define ZT_NEED_PILLOW()                                                                             \
-    do {                                                                                             \
-        if (system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") != 0) {                  \
-            const char* req = getenv("ZEP_REQUIRE_INTEROP");                                          \
-            if (req && !strcmp(req, "1")) FAIL() << "Pillow (/usr/bin/python3, python3-pil) is required"; \
-            GTEST_SKIP() << "Pillow not installed";                                                  \
-        }                                                                                            \
-    } while (0)
+#define ZT_NEED_PILLOW() ZEP_NEED(zep_have_python_module("PIL.Image"), "Pillow (/usr/bin/python3, python3-pil)")
 
 inline zep_run_result zt_python(const zep_temp_dir& d, const std::string& script) {
     std::ofstream(d.file("check.py")) << script;
@@ -89,16 +85,10 @@ inline zep_run_result zt_python(const zep_temp_dir& d, const std::string& script
 // tests/zeptool/node).  Skipped when node or the package is missing, unless
 // ZEP_REQUIRE_INTEROP=1.
 inline std::string zt_node_dir() { return std::string(ZEP_SOURCE_DIR) + "/tests/zeptool/node"; }
-#define ZT_NEED_NPM(package)                                                                                 \
-    do {                                                                                                    \
-        if (system(("command -v node >/dev/null 2>&1 && test -f " + zt_node_dir() + "/node_modules/" +       \
-                    (package) + "/package.json").c_str()) != 0) {                                           \
-            const char* req = getenv("ZEP_REQUIRE_INTEROP");                                                 \
-            if (req && !strcmp(req, "1"))                                                                    \
-                FAIL() << "node and " << (package) << " (npm ci in tests/zeptool/node) are required";        \
-            GTEST_SKIP() << "node or " << (package) << " not installed";                                    \
-        }                                                                                                   \
-    } while (0)
+#define ZT_NEED_NPM(package)                                                                  \
+    ZEP_NEED(zep_have_program("node") &&                                                     \
+                 access((zt_node_dir() + "/node_modules/" + (package) + "/package.json").c_str(), F_OK) == 0, \
+             "node and " << (package) << " (npm ci in tests/zeptool/node)")
 #define ZT_NEED_PHASER() ZT_NEED_NPM(std::string("phaser"))
 
 // Runs one of the scripts in tests/zeptool/node in d with the arguments given.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "tests/support/interop.h"
 #include "tests/toolkit/formats/fmt_helpers.h"
 #include "toolkit/formats/wbmp.h"
 #include "toolkit/formats/wiff.h"
@@ -17,27 +18,9 @@ namespace {
 const char* const PYTHON = "/usr/bin/python3";
 const char* const CONVERT = "/usr/bin/convert";
 
-bool interop_required() {
-    const char* v = getenv("ZEP_REQUIRE_INTEROP");
-    return v && strcmp(v, "1") == 0;
-}
-
-bool tool_there(const std::string& path) {
-    if (access(path.c_str(), X_OK) != 0) return false;
-    if (path == PYTHON) {
-        zep_run_result r = zep_test_run("/", {PYTHON, "-c", "import PIL.Image"});
-        return r.status == 0;
-    }
-    return true;
-}
-
-#define NEED_TOOL(path)                                                         \
-    do {                                                                        \
-        if (!tool_there(path)) {                                                \
-            if (interop_required()) FAIL() << path << " is needed and missing"; \
-            GTEST_SKIP() << path << " is not installed";                        \
-        }                                                                       \
-    } while (0)
+// Pillow is wanted where PYTHON is; every other tool is one program.
+#define NEED_TOOL(path) \
+    ZEP_NEED(std::string(path) == PYTHON ? zep_have_python_module("PIL.Image") : zep_have_program(path), path)
 
 // Runs a shell command line in dir; true when it exits 0.
 bool sh(const std::string& dir, const std::string& line) {
@@ -437,8 +420,7 @@ TEST_F(interop, OurLbmRowsAreEvenWithoutTheNoOpByteAndNetpbmReadsThem) {
 // misreads any file, ours or not.)
 TEST_F(interop, SdlImageReadsOurLbmFiles) {
 #ifndef ZEP_SDLIMAGE_READ
-    if (interop_required()) FAIL() << "SDL2_image (libsdl2-image-dev) is needed and missing";
-    GTEST_SKIP() << "SDL2_image is not installed";
+    ZEP_NEED(false, "SDL2_image (libsdl2-image-dev)");
 #else
     our_picture colours;
     std::vector<std::pair<int, int>> sizes;
