@@ -66,9 +66,7 @@ int16_t anisave(const char* name) {
     return zep_savefile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size()) ? 1 : 0;
 }
 
-void anifiles() {
-    if (tool != TOOL_ANI_LOAD && tool != TOOL_ANI_SAVE) return;
-    const bool load = tool == TOOL_ANI_LOAD;
+void anifiles(bool load) {
     fname = wfilesel("ani", load ? "Load ANI file" : "Save ANI file", 60, 10, background);
     if (!fname) return;
     errno = 0;

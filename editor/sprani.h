@@ -17,8 +17,8 @@ extern int16_t ad[ANI_SLOTS];
 
 // The sequencer panel; returns when its exit icon is clicked.
 void anspr();
-// Tool 42 loads a sequence file, tool 43 saves one; other tools do nothing.
-void anifiles();
+// Loads or saves a sequence file, chosen in the file selector.
+void anifiles(bool load);
 // Draws sprite n into the preview area (35,60)-(98,109) through background.
 void showanspr(int16_t n);
 

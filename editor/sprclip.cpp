@@ -90,7 +90,7 @@ static void wipeedges(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 // Picks the rectangle; false when the user cancelled.
-static bool pickrectangle(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
+static bool pickrectangle(bool intoslot, int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
     for (;;) {
         noclick();
         do readmouse();
@@ -102,8 +102,8 @@ static bool pickrectangle(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
         *x1 = clampi(px, 0, 318);
         *y1 = clampi(py, 0, 198);
         const int16_t lx = int16_t(*x1 + 1), ly = int16_t(*y1 + 1);
-        const int16_t hx = tool == TOOL_GRAB ? clampi(*x1 + 63, 0, 319) : 319;
-        const int16_t hy = tool == TOOL_GRAB ? clampi(*y1 + 63, 0, 199) : 199;
+        const int16_t hx = intoslot ? 319 : clampi(*x1 + 63, 0, 319);
+        const int16_t hy = intoslot ? 199 : clampi(*y1 + 63, 0, 199);
         msetbounds(lx, ly, hx, hy);
         *x2 = clampi(px, lx, hx);
         *y2 = clampi(py, ly, hy);
@@ -132,12 +132,12 @@ static bool pickrectangle(int16_t* x1, int16_t* y1, int16_t* x2, int16_t* y2) {
     }
 }
 
-void getspr() {
+void getspr(bool intoslot) {
     showpage();
     freepointer();
     int16_t x1, y1, x2, y2;
     block b = nullptr;
-    const bool accepted = pickrectangle(&x1, &y1, &x2, &y2);
+    const bool accepted = pickrectangle(intoslot, &x1, &y1, &x2, &y2);
     if (accepted) {
         moff();
         b = wnewblock(x1, y1, x2, y2);
@@ -145,7 +145,7 @@ void getspr() {
         if (b) {
             lastgetx = x1;
             lastgety = y1;
-            if (tool == TOOL_GRAB) {
+            if (!intoslot) {
                 sx = sy = 1;
                 rx = int16_t(x2 - x1 + 1);
                 ry = int16_t(y2 - y1 + 1);
@@ -159,7 +159,7 @@ void getspr() {
     if (accepted && !b) {
         // The slot and the edit area keep what they held.
         timedmessage("Not enough memory to grab!");
-    } else if (b && tool == TOOL_GRAB) {
+    } else if (b && !intoslot) {
         moff();
         doc_load(b);
         doc_show(DOC_VIEW);

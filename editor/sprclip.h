@@ -10,9 +10,9 @@ extern int16_t blw, blh;            // cut size in cells, width - 1 and height -
 extern int16_t blx, bly;            // grid cell of the cut's top-left corner
 extern int32_t smag;                // cell size at the time of the cut; 0 before any cut
 
-// Grabs a rectangle of the page: tool 34 into the edit area (at most 64x64,
-// the displayed region becomes its size), tool 40 into the current slot.
-void getspr();
+// Grabs a rectangle of the page into the edit area (at most 64x64, the
+// displayed region becomes its size), or into the current slot.
+void getspr(bool intoslot);
 // Stamps the edit area (or, after a right click on the button, the current
 // slot's sprite) onto the page wherever the left button is held.
 void putspr();

@@ -29,6 +29,7 @@
 #include "editor/sprslots.h"
 #include "editor/sprspray.h"
 #include "editor/sprtext.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/wbutt.h"
@@ -37,45 +38,14 @@
 #include "toolkit/wstring.h"
 #include "toolkit/wtext.h"
 
-// Runs a sub-screen over the saved editor screen and puts the screen back,
-// with the pointer shown however the sub-screen left it.
-static void savedrun(void (*fn)()) {
-    moff();
-    savescreen();
-    mon();
-    fn();
-    moff();
-    restorescreen();
-    while (mouse_visibility() < 0) mon();
-}
-
 // ---- the magnified grid ----
 
 static void gridtool(int16_t x, int16_t y) {
     // The grid's routines take the click relative to the grid's first cell.
     const int16_t gx = int16_t(x - GRID_X), gy = int16_t(y - GRID_Y);
-    if (tool != TOOL_PENCIL && tool != TOOL_SPRAY) erasecross();
-    switch (tool) {
-    case TOOL_PENCIL: pencildot(gx, gy); break;
-    case TOOL_SPRAY: spraydot(gx, gy); break;
-    case TOOL_LINE: doline(gx, gy); break;
-    case TOOL_BOX:
-    case TOOL_FILLED_BOX: dobox(gx, gy); break;
-    case TOOL_CIRCLE:
-    case TOOL_FILLED_CIRCLE:
-    case TOOL_ELLIPSE:
-    case TOOL_FILLED_ELLIPSE: docircle(gx, gy); break;
-    case TOOL_POLYGON:
-    case TOOL_FILLED_POLYGON: dopoly(gx, gy); break;
-    case TOOL_FILL: filler(gx, gy); break;
-    case TOOL_REPLACE: change(gx, gy); break;
-    case TOOL_PICK: which(gx, gy); break;
-    case TOOL_CUT: cut(gx, gy); break;
-    case TOOL_PASTE:
-        if (blw >= 0 && blh >= 0) paste(gx, gy);
-        break;
-    default: break;
-    }
+    const tool_row& t = rowoftool(tool);
+    if (t.frameoff) erasecross();
+    if (t.grid) t.grid(gx, gy);
     drawcross();
 }
 
@@ -321,92 +291,9 @@ static void extracolours() {
 // ---- the tool grid ----
 
 void runtool(int16_t previous) {
-    bool restore = true;
-    switch (tool) {
-    case TOOL_SPRAY:
-        if (pbut == 2) setspray();
-        restore = false;
-        break;
-    case TOOL_FLIP_X:
-    case TOOL_FLIP_Y:
-    case TOOL_QUARTER_TURN:
-        moff();
-        erasecross();
-        if (tool == TOOL_FLIP_X) hflip();
-        else if (tool == TOOL_FLIP_Y) vflip();
-        else rotate();
-        drawcross();
-        mon();
-        break;
-    case TOOL_CLEAR: erasedata(); break;
-    case TOOL_DELETE_SLOT: delete_slot(); newsprite(); break;
-    case TOOL_INSERT_SLOT: insert_slot(); newsprite(); break;
-    case TOOL_TEXT:
-        savedrun(textoptions);
-        newsprite();
-        restore = false;
-        break;
-    case TOOL_PICTURES: loadsavepic(); break;
-    case TOOL_DELETE_ALL: cmd_deleteall(); break;
-    case TOOL_CLEAR_PAGE: clearpage(); break;
-    case TOOL_UNDO: putundo(); break;
-    case TOOL_LOAD: cmd_loadsprites(); break;
-    case TOOL_SAVE: cmd_savesprites(); break;
-    case TOOL_QUIT: cmd_quit(); restore = false; break;
-    case TOOL_BANK:
-    case TOOL_BANK_BACK: cmd_switchbank(); restore = false; break;
-    case TOOL_ROTATE: rotatefreehand(); newsprite(); break;
-    case TOOL_STRETCH_EDIT: resizespr(1); break;
-    case TOOL_STRETCH_PAGE: resizespr(2); break;
-    case TOOL_GRAB:
-    case TOOL_GRAB_SLOT:
-        // The grab leaves the view frame off; the previews follow a slot grab.
-        getspr();
-        if (tool != TOOL_GRAB) newsprite();
-        drawcross();
-        drawsprite();
-        writesize();
-        break;
-    case TOOL_PUT: putspr(); break;
-    case TOOL_COPY:
-    case TOOL_CURSOR:
-    case TOOL_GRID_GRAB:
-        savedrun(tool == TOOL_COPY     ? copysprites
-                 : tool == TOOL_CURSOR ? mouseshapemenu
-                                       : sprgrid);
-        newsprite();
-        restore = tool != TOOL_COPY;
-        break;
-    case TOOL_REMAP: remap_sprites(); newsprite(); break;
-    case TOOL_PUT_BACK: wputlast(); break;
-    case TOOL_ANI_LOAD:
-    case TOOL_ANI_SAVE:
-        savedrun(anifiles);
-        break;
-    case TOOL_ANIMATE: anspr(); break;
-    case TOOL_SHRINK: cmd_shrink(); break;
-    case TOOL_TRIM: cmd_trim(); break;
-    case TOOL_TRIM_ALL: cmd_trimall(); break;
-    case TOOL_MACRO_START: macro_start(); break;
-    case TOOL_MACRO_STOP: macro_stop(); break;
-    case TOOL_MACRO_PLAY:
-        if (pbut & 2)
-            savedrun(set_macro_repeat);
-        else if (pbut & 1) {
-            macro_replay();
-        }
-        break;
-    case TOOL_MACRO_LOAD: macro_load(); restore = false; break;
-    case TOOL_MACRO_SAVE: macro_save(); restore = false; break;
-    case TOOL_FONT: cmd_makefont(); break;
-    case TOOL_NOTHING: restore = false; break;
-    case TOOL_TITLE: titlescreen(); restore = false; break;
-    case TOOL_SETUP: do_setup(); break;
-    case TOOL_SHELL: cmd_shell(); restore = false; break;
-    case TOOL_FREE_MEMORY: cmd_freememory(); restore = false; break;
-    default: restore = false; break;  // drawing tools stay current
-    }
-    if (restore) tool = previous;
+    const tool_row& t = rowoftool(tool);
+    if (void (*action)() = buttonaction(t, pbut)) action();
+    if (t.restores) tool = previous;
 }
 
 int16_t toolbuttonat(int16_t x, int16_t y) {
@@ -425,7 +312,7 @@ static void toolgrid() {
         const rect r = toolhit(toolcolumn(button), toolrow(button)).r;
         flash(r);
         tool = int16_t(button + TOOLS_PER_BANK * toolbank);
-        if (tool != TOOL_UNDO && tool != TOOL_BANK && tool != TOOL_BANK_BACK) getundo();
+        if (rowoftool(tool).snapshot) getundo();
         flash(r);
     }
     // A click in a gap runs the current entry again; it runs with the

@@ -219,11 +219,11 @@ void doline(int16_t gx, int16_t gy) {
     freepointer();
 }
 
-void dobox(int16_t gx, int16_t gy) {
+void dobox(int16_t gx, int16_t gy, bool filled) {
     int16_t x1, y1, x2, y2;
     rubberband(boxshape, true, false, gx, gy, &x1, &y1, &x2, &y2);
     moff();
-    if (tool == TOOL_FILLED_BOX) {
+    if (filled) {
         int16_t top = y1 < y2 ? y1 : y2, bottom = y1 < y2 ? y2 : y1;
         for (int16_t y = top; y <= bottom; y++) bline(x1, y, x2, y, PLOT_DRAW);
     } else {
@@ -233,8 +233,7 @@ void dobox(int16_t gx, int16_t gy) {
     freepointer();
 }
 
-void docircle(int16_t gx, int16_t gy) {
-    const bool circle = tool == TOOL_CIRCLE || tool == TOOL_FILLED_CIRCLE, filled = tool == TOOL_FILLED_CIRCLE || tool == TOOL_FILLED_ELLIPSE;
+void docircle(int16_t gx, int16_t gy, bool circle, bool filled) {
     int16_t x1, y1, x2, y2;
     rubberband(circle ? circleshape : ellipseshape, false, false, gx, gy, &x1, &y1, &x2, &y2);
     int16_t rxr = absdiff(x1, x2), ryr = circle ? rxr : absdiff(y1, y2);
@@ -265,7 +264,7 @@ void change(int16_t gx, int16_t gy) {
 
 constexpr int POLY_VERTICES = 100;
 
-void dopoly(int16_t gx, int16_t gy) {
+void dopoly(int16_t gx, int16_t gy, bool filled) {
     polypoint v[POLY_VERTICES];
     int16_t n = 0, cx, cy;
     gridcell(gx, gy, &cx, &cy);
@@ -305,7 +304,7 @@ void dopoly(int16_t gx, int16_t gy) {
             break;
         }
     }
-    if (tool == TOOL_FILLED_POLYGON) {
+    if (filled) {
         moff();
         doc_begin();
         wsetcolor(drawc);

@@ -43,12 +43,13 @@ void rubberband(rubbershape shape, bool confine, bool leftonly, int16_t gx, int1
 void boxshape(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t mode);
 
 // The grid tools, each started by a click at grid point (gx, gy).  Each
-// reads tool, drawc and pbut, runs its gesture to the end and leaves the
+// reads drawc and pbut, runs its gesture to the end and leaves the
 // pointer free on the whole screen.
 void doline(int16_t gx, int16_t gy);
-void dobox(int16_t gx, int16_t gy);
-void docircle(int16_t gx, int16_t gy);
-void dopoly(int16_t gx, int16_t gy);
+void dobox(int16_t gx, int16_t gy, bool filled);
+// A circle (radius from the x distance) or an ellipse.
+void docircle(int16_t gx, int16_t gy, bool circle, bool filled);
+void dopoly(int16_t gx, int16_t gy, bool filled);
 void change(int16_t gx, int16_t gy);
 void filler(int16_t gx, int16_t gy);
 

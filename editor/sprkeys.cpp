@@ -7,29 +7,11 @@
 #include "editor/sprlayout.h"
 #include "editor/sprinput.h"
 #include "editor/sprscreen.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/pump.h"
 
 constexpr int ctrl(char letter) { return letter - 'a' + 1; }
-
-const shortcut main_shortcuts[] = {
-    {ctrl('s'), TOOL_SAVE, "Ctrl+S"},
-    {ctrl('o'), TOOL_LOAD, "Ctrl+O"},
-    {ctrl('q'), TOOL_QUIT, "Ctrl+Q"},
-    {'p', TOOL_PENCIL, "P"},
-    {'l', TOOL_LINE, "L"},
-    {'b', TOOL_BOX, "B"},
-    {'c', TOOL_CIRCLE, "C"},
-    {'e', TOOL_ELLIPSE, "E"},
-    {'g', TOOL_POLYGON, "G"},
-    {'s', TOOL_SPRAY, "S"},
-    {'f', TOOL_FILL, "F"},
-    {'r', TOOL_REPLACE, "R"},
-    {'k', TOOL_PICK, "K"},
-    {'x', TOOL_CUT, "X"},
-    {'v', TOOL_PASTE, "V"},
-};
-const int main_shortcut_count = int(sizeof main_shortcuts / sizeof main_shortcuts[0]);
 
 static void undostep() { hist_undo(); }
 static void redostep() { hist_redo(); }
@@ -78,9 +60,9 @@ static void onekey(int key) {
         }
     // Tool letters work with either case.
     if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
-    for (int i = 0; i < main_shortcut_count; i++)
-        if (main_shortcuts[i].key == key) {
-            clicktool(main_shortcuts[i].tool);
+    for (int16_t t = 0; t < TOOLS; t++)
+        if (rowoftool(t).key && rowoftool(t).key == key) {
+            clicktool(t);
             return;
         }
 }

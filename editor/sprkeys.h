@@ -4,15 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// One shortcut: the key (as getch gives it; extended keys as 0x100 | scan
-// code) and the tool whose button it clicks.
-struct shortcut {
-    int key;
-    int16_t tool;
-    const char* name;  // for the help topic and the README
-};
-extern const shortcut main_shortcuts[];
-extern const int main_shortcut_count;
+// The tools' shortcuts are in their rows (sprtooltable.h).
 
 // Ctrl+Shift+Z as the hosts give it: an extended key, 0 then the scan code of Z.
 constexpr int KEY_CTRL_SHIFT_Z = 0x100 | 44;

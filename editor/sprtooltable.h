@@ -1,0 +1,37 @@
+// The tools and commands as rows: for each number of the tool grid, what a
+// click in the magnified grid does, what its button does with the left and
+// the right button, whether the previous tool is current again after it,
+// whether choosing it takes the UNDO button's snapshot, and its key.  The
+// dispatcher and the keys take every fact about a tool from here; its icon
+// is sprtools[IMG_TOOL_ICONS + t] and its help topic t + 1.
+#pragma once
+#include <cstdint>
+
+#include "editor/sprlayout.h"
+
+// Which of a button's actions a click runs, by the buttons it holds.
+enum class buttonrule : uint8_t {
+    any,         // the left action, whatever the button
+    right_only,  // the right action with the right button alone; nothing else
+    split,       // the right action while the right button is down, else the left one with the left button
+};
+
+struct tool_row {
+    const char* name;
+    void (*grid)(int16_t gx, int16_t gy);  // a click at grid point (gx, gy); null: nothing
+    bool frameoff;                         // the view frame is off during the grid gesture
+    void (*left)();                        // its button; null: nothing
+    void (*right)();                       // its button with the right button, where that differs
+    buttonrule rule;
+    bool restores;  // after its button the previous tool is current again
+    bool snapshot;  // choosing it takes the UNDO button's snapshot of the edit area
+    int key;        // its shortcut as getch gives it (0: none); letters match either case
+    const char* keyname;
+};
+
+extern const tool_row tool_rows[TOOLS];
+
+// The row of tool t (0-59).
+inline const tool_row& rowoftool(int t) { return tool_rows[t]; }
+// The action a click with buttons pbut runs on the button of row r, or null.
+void (*buttonaction(const tool_row& r, int16_t pbut))();
