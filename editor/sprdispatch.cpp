@@ -32,6 +32,7 @@
 #include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
+#include "toolkit/device/pump.h"
 #include "toolkit/wbutt.h"
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
@@ -471,7 +472,11 @@ const char* clickareaname(clickarea a) {
     return names[size_t(a)];
 }
 
-void checkmouse() {
+// The chain for the click of the current input event.  live: the click is
+// the pointer's, and the number fields and the help button are tried at the
+// live pointer after the rest; a click the program makes elsewhere leaves
+// them alone, as the pointer resting on its button would.
+static void dispatch(bool live) {
     hist_mark();
     if (pbut == 1) drawc = col;
     else if (pbut == 2) drawc = col2;
@@ -482,5 +487,26 @@ void checkmouse() {
     // not, and see the input event as the action left it.
     extracolours();
     if (TOOL_GRID_AREA.holds(px, py) && pbut) toolgrid();
-    fields();
+    if (live) fields();
+}
+
+// A click's dialogs and sub-screens take the keys typed while they show;
+// those they leave are dropped with them, never reaching the main screen.
+void checkmouse() {
+    const uint64_t typed = zep_keys_typed();
+    dispatch(true);
+    zep_keys_drop_since(typed);
+}
+
+void clickat(int16_t x, int16_t y) {
+    const int16_t keepx = px, keepy = py, keepb = pbut;
+    px = x;
+    py = y;
+    pbut = 1;
+    const uint64_t typed = zep_keys_typed();
+    dispatch(false);
+    zep_keys_drop_since(typed);
+    px = keepx;
+    py = keepy;
+    pbut = keepb;
 }

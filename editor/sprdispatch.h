@@ -2,8 +2,12 @@
 #pragma once
 #include <cstdint>
 
-// Reads px, py, pbut of the current input event and changes the editor state.
+// Reads px, py, pbut of the current input event and changes the editor
+// state.  Keys typed while what it runs is up are consumed there or dropped.
 void checkmouse();
+// A left click at (x, y) made by a key or the wheel: does what a click there
+// does wherever the pointer rests, with the input event as it was after.
+void clickat(int16_t x, int16_t y);
 // Runs the entry of the current tool as the tool grid does.
 void runtool(int16_t previous);
 

@@ -29,18 +29,6 @@ const dockey doc_keys[] = {
 };
 const int doc_key_count = int(sizeof doc_keys / sizeof doc_keys[0]);
 
-// A left click at (x, y) through the dispatcher, as the main loop makes it.
-static void clickat(int16_t x, int16_t y) {
-    const int16_t keepx = px, keepy = py, keepb = pbut;
-    px = x;
-    py = y;
-    pbut = 1;
-    checkmouse();
-    px = keepx;
-    py = keepy;
-    pbut = keepb;
-}
-
 static void clicktool(int16_t t) {
     const int bank = t / TOOLS_PER_BANK;
     // A tool of the other bank: show its bank first, as a user would.

@@ -98,6 +98,7 @@ void titlescreen() {
 static void quitquestion() {
     // Closing the window asks the quit button's question.
     zep_quit_requested = 0;
+    const uint64_t typed = zep_keys_typed();
     int16_t previous = tool;
     moff();
     drawtoolframe(0);
@@ -107,6 +108,7 @@ static void quitquestion() {
     moff();
     drawtoolframe(253);
     mon();
+    zep_keys_drop_since(typed);  // typed while the question showed
 }
 
 // Everything after the main loop: the set freed, the recovery copy gone, the

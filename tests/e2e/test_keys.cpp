@@ -67,3 +67,56 @@ TEST_F(KeysRun, CtrlSSavesAndCtrlQAsksWithEnterAndEscapeAnswering) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string at(hitarea a) { return "move " + std::to_string(midx(a.r)) + " " + std::to_string(midy(a.r)) + "\n"; }
+
+TEST_F(KeysRun, AShortcutDoesTheSameWhereverThePointerRests) {
+    // With the pointer on a number field or on "?", the key's click does not
+    // open the field or help as well: the stroke after it draws a box.
+    const bytes want = runandsave(at(STORE_AREA) + "key b\nframes 3\n" + drag + store);
+    ASSERT_NE(want, runandsave(drag + store)) << "the key chose the box";
+    const struct {
+        const char* what;
+        hitarea where;
+    } places[] = {
+        {"the width field", WIDTH_FIELD},
+        {"the height field", HEIGHT_FIELD},
+        {"the slot field", SLOT_FIELD},
+        {"the help button", HELP_BUTTON_AREA},
+    };
+    for (const auto& p : places) {
+        EXPECT_TRUE(runandsave(at(p.where) + "key b\nframes 3\n" + drag + store) == want) << p.what;
+    }
+}
+
+TEST_F(KeysRun, KeysTypedWhileADialogShowsStayThere) {
+    // Each case: the same script with and without keys typed while something
+    // other than the main screen is up; what is saved must agree.
+    const sprite small{8, 8, bytes(64, 1)}, one{16, 16, bytes(256, 1)};
+    zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, one}, {1, small}}));
+    const std::string bank = tool(TOOL_BANK);
+    const struct {
+        const char* what;
+        std::string before, keys, after;
+    } cases[] = {
+        // The refusal waits for the button before its message; the S typed
+        // then must not choose the spray (nor show its bank) afterwards.
+        {"the cursor designer's refusal",
+         load("in.spr") + bank + at(toolhit(toolcolumn(TOOL_CURSOR), toolrow(TOOL_CURSOR))) + "press left\nframes 2\n",
+         "key s\n", "frames 2\nrelease left\nframes 5\n" + tool(TOOL_BANK_BACK) + drag + store},
+        {"the spray options", click(toolhit(toolcolumn(TOOL_SPRAY), toolrow(TOOL_SPRAY)), "right") + "frames 3\n",
+         "type lb\n", "key enter\nframes 5\n" + drag + store},
+        {"the palette editor", click(PALETTE_EDIT_AREA) + "frames 3\n", "type fl\n",
+         click(60, 117) + "frames 5\n" + drag + store},
+        {"the quit question", tool(TOOL_QUIT), "type l\n", cancel + "frames 5\n" + drag + store},
+    };
+    for (const auto& c : cases) {
+        const bytes without = runandsave(c.before + c.after), with = runandsave(c.before + c.keys + c.after);
+        EXPECT_GT(without.size(), 785u) << c.what;
+        EXPECT_TRUE(with == without) << c.what;
+    }
+}
+
+}  // namespace

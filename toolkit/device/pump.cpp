@@ -28,7 +28,13 @@ static constexpr uint64_t SAME_CLOSE_US = 100000;
 static const host_backend* host = nullptr;
 static uint64_t virtual_us = 0;  // the clock when no host is attached
 static uint64_t next_tick_us = 0;
-static std::deque<int> keys;
+// The keys waiting, each with its number in the order they were typed.
+struct typedkey {
+    int code;
+    uint64_t number;
+};
+static std::deque<typedkey> keys;
+static uint64_t keys_typed = 0;
 static int wheel_steps = 0;
 static uint64_t input_count = 0;
 
@@ -156,7 +162,7 @@ static void deliver(const host_event& ev) {
             wheel_steps += ev.key;
             break;
         case HOST_EV_MOUSE: mouse_host_event(ev.buttons, ev.x, ev.y); break;
-        case HOST_EV_KEY: keys.push_back(ev.key); break;
+        case HOST_EV_KEY: keys.push_back({ev.key, ++keys_typed}); break;
         case HOST_EV_CONTRAST: zep_display_high_contrast(ev.key != 0); break;
         case HOST_EV_QUIT: {
             const uint64_t now = zep_now_us();
@@ -297,11 +303,18 @@ bool zep_key_waiting() { return !keys.empty(); }
 
 int zep_key_take() {
     if (keys.empty()) return -1;
-    int k = keys.front();
+    int k = keys.front().code;
     keys.pop_front();
     return k;
 }
 
-void zep_key_push(int code) { keys.push_back(code); }
+void zep_key_push(int code) { keys.push_back({code, ++keys_typed}); }
 
-void zep_key_unget(int code) { keys.push_front(code); }
+// A key put back keeps a number no later than the keys behind it.
+void zep_key_unget(int code) { keys.push_front({code, keys.empty() ? keys_typed : keys.front().number}); }
+
+uint64_t zep_keys_typed() { return keys_typed; }
+
+void zep_keys_drop_since(uint64_t n) {
+    while (!keys.empty() && keys.back().number > n) keys.pop_back();
+}

@@ -74,5 +74,9 @@ int zep_key_take();  // -1 when empty
 void zep_key_push(int code);
 // Puts a key back at the front of the queue, to be taken next.
 void zep_key_unget(int code);
+// How many keys have been typed so far; drops the keys still waiting that
+// were typed after the first n.
+uint64_t zep_keys_typed();
+void zep_keys_drop_since(uint64_t n);
 
 constexpr int ZEP_TICKS_PER_SECOND = 70;
