@@ -12,6 +12,7 @@
 #include "editor/sprmain.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/dosdir.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -41,7 +42,7 @@ int16_t helptargets(int16_t x, int16_t y, int16_t bank, int16_t topics[HELP_AREA
         for (int r = 0; r < TOOL_ROWS; r++)
             for (int c = 0; c < TOOL_COLUMNS; c++)
                 if (strictly_inside(toolbutton(c, r), x, y)) {
-                    topics[0] = int16_t(toolat(c, r, bank) + 1);  // tool t has topic t + 1
+                    topics[0] = rowoftool(toolat(c, r, bank)).topic;
                     return 1;
                 }
         return 0;  // between two buttons

@@ -10,6 +10,7 @@
 #include "editor/sprdoc.h"
 #include "editor/sprlayout.h"
 #include "editor/sprmain.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/formats/loadspr.h"
 #include "toolkit/wbutt.h"
@@ -115,7 +116,7 @@ void drawtoolicons() {
         for (int k = 0; k < TOOL_COLUMNS; k++) {
             wsetcolor(0);
             wbar(toolbutton(k, r));
-            wputblock(toolicon_x(k), toolicon_y(r), sprtools[IMG_TOOL_ICONS + toolat(k, r, toolbank)], 0);
+            wputblock(toolicon_x(k), toolicon_y(r), sprtools[rowoftool(toolat(k, r, toolbank)).icon], 0);
         }
 }
 

@@ -2,8 +2,8 @@
 // click in the magnified grid does, what its button does with the left and
 // the right button, whether the previous tool is current again after it,
 // whether choosing it takes the UNDO button's snapshot, and its key.  The
-// dispatcher and the keys take every fact about a tool from here; its icon
-// is sprtools[IMG_TOOL_ICONS + t] and its help topic t + 1.
+// dispatcher, the keys, the tool grid's icons and help take every fact
+// about a tool from here.
 #pragma once
 #include <cstdint>
 
@@ -27,6 +27,8 @@ struct tool_row {
     bool snapshot;  // choosing it takes the UNDO button's snapshot of the edit area
     int key;        // its shortcut as getch gives it (0: none); letters match either case
     const char* keyname;
+    int16_t icon;   // its picture in sprtools
+    int16_t topic;  // its help topic
 };
 
 extern const tool_row tool_rows[TOOLS];
