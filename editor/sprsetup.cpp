@@ -119,11 +119,9 @@ void draw_setup() {
 
 void check_config() {
     for (;;) {
-        // Closing the window leaves the setup screen as EXIT does.
-        if (zep_quit_requested) {
-            zep_quit_requested = 0;
-            return;
-        }
+        // Closing the window leaves the setup screen as EXIT does; the
+        // main loop then asks the quit question.
+        if (zep_quit_requested) return;
         const int16_t but = mouse_read().but;
         if (!but) {
             zep_poll();
@@ -229,6 +227,7 @@ void startup_detect() {
     draw_setup();
     mon();
     check_config();
+    zep_quit_requested = 0;  // the first run ends here anyway
     int16_t saved = save_config();
     wsetmode(3);
     if (!saved) zep_textprint("Could not write %s: the settings were not kept.\n\n", config_path());
