@@ -258,7 +258,7 @@ static void palettefile(bool save) {
     savescreen();
     mon();
     freepointer();
-    char* name = wfilesel("pal", save ? "Save a palette file" : "Load a palette file", 60, 10, background);
+    char* name = wfilesel("pal", save ? "Save a palette file" : "Load a palette file", 60, 10, background, save ? WFILE_SAVE : WFILE_LOAD);
     msetbounds(1, 1, 130, 130);
     if (name) {
         if (save) {
@@ -409,7 +409,7 @@ void remap_sprites() {
     savescreen();
     mon();
     freepointer();
-    char* name = wfilesel("pal", "Load a palette file", 60, 10, background);
+    char* name = wfilesel("pal", "Load a palette file", 60, 10, background, WFILE_LOAD);
     if (!name) {
         moff();
         restorescreen();

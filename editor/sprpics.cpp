@@ -122,11 +122,11 @@ static bool nextpress() {
 }
 
 // Asks for a file name over the saved screen; null when none was chosen.
-static char* choosefile(const menuentry& e) {
+static char* choosefile(const menuentry& e, wfile_purpose purpose) {
     moff();
     savescreen();
     wholebounds();
-    char* name = wfilesel(e.mask, e.title, 60, 10, background);
+    char* name = wfilesel(e.mask, e.title, 60, 10, background, purpose);
     panelbounds();
     while (mouse_visibility() < 0) mon();
     return name;
@@ -183,7 +183,7 @@ void move_around_pic(block picture) {
 
 // Loads the chosen file; true when the load menu is to close everything.
 static bool loadone(const menuentry& e, int16_t single) {
-    char* name = choosefile(e);
+    char* name = choosefile(e, WFILE_LOAD);
     if (!name) return false;
     const zep_picture_format* f = zep_picture_format_ext(e.ext);
     // A sprite loaded into a slot leaves the picture page's palette alone.
@@ -255,7 +255,7 @@ int16_t loadpics(int16_t single) {
 static bool saveone(const menuentry& e, int16_t single) {
     // An empty slot has nothing to save: the click does nothing.
     if (single && !sprites[snum]) return false;
-    char* name = choosefile(e);
+    char* name = choosefile(e, WFILE_SAVE);
     if (!name) return false;
     const zep_picture_format* f = zep_picture_format_ext(e.ext);
     block b = clipboard;

@@ -91,7 +91,7 @@ void typein() {
 static void loadfont() {
     freepointer();
     moff();
-    char* name = wfilesel("wfn", "Load a font file", 60, 10, background);
+    char* name = wfilesel("wfn", "Load a font file", 60, 10, background, WFILE_LOAD);
     mon();
     if (name) {
         if (textfont) wfreefont(textfont);

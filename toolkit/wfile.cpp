@@ -3,6 +3,7 @@
 #include "toolkit/wfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -660,20 +661,41 @@ static bool listkey(int scan) {
     return true;
 }
 
-// A typed name without an extension gets the dialog's, when it has one
-// ("hero" becomes "hero.spr"); a name of an existing directory stays as it is.
-static char* withextension(const char* name, const char* ext) {
-    std::string e(ext, 3);
-    while (!e.empty() && e.back() == ' ') e.pop_back();
-    const char* leaf = name + std::string(name).find_last_of(OS_SEPARATORS) + 1;
-    os_info st;
-    const bool isdir = os_stat(name, &st) == 0 && st.kind == OS_DIRECTORY;
-    if (e.empty() || e.find_first_of("*?") != std::string::npos || !*leaf || strchr(leaf, '.') || isdir)
-        return strdup(name);
-    return strdup((std::string(name) + "." + e).c_str());
+// Whether two names differ only in letter case.
+static bool sameletters(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return tolower(static_cast<unsigned char>(x)) == tolower(static_cast<unsigned char>(y));
+           });
 }
 
-char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block screen) {
+std::string wfile_typedname(const std::string& typed, const char* ext, wfile_purpose purpose) {
+    os_info st;
+    if (typed.empty() || os_stat(typed.c_str(), &st) == 0) return typed;
+    std::string e(ext ? ext : "", 0, 3);
+    while (!e.empty() && e.back() == ' ') e.pop_back();
+    const size_t slash = typed.find_last_of(OS_SEPARATORS);
+    const std::string dir = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
+    const std::string leaf = typed.substr(dir.size());
+    if (e.empty() || e.find_first_of("*?") != std::string::npos || leaf.empty() || leaf.find('.') != std::string::npos)
+        return typed;
+    bool lower = false, upper = false;
+    for (unsigned char c : leaf) {
+        lower |= islower(c) != 0;
+        upper |= isupper(c) != 0;
+    }
+    for (char& c : e) c = char(upper && !lower ? toupper(static_cast<unsigned char>(c)) : tolower(static_cast<unsigned char>(c)));
+    const std::string named = typed + "." + e;
+    if (purpose != WFILE_LOAD || os_stat(named.c_str(), &st) == 0) return named;
+    // Loading: the name as the listing's masks would find it, whatever its letter case.
+    const std::string wanted = leaf + "." + e;
+    std::string found;
+    dos_find_t f;
+    for (int r = dos_findfirst((dir.empty() ? std::string("*") : dir + "*").c_str(), 0, &f); r == 0; r = dos_findnext(&f))
+        if (sameletters(f.name, wanted) && (found.empty() || f.name < found)) found = f.name;
+    return found.empty() ? named : dir + found;
+}
+
+char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block screen, wfile_purpose purpose) {
     if (!ext || strlen(ext) != 3) return nullptr;
     if (!title) title = "";
     // The whole panel stays on the screen, as when it is moved.
@@ -775,12 +797,11 @@ char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block s
             int16_t r = weditstring(X(9), Y(12), 0, filefont, NAME_LIMIT, name);
             fullclip();
             if (r == 0 && name[0]) {
-                char* full = withextension(name, ext);
-                if (!refused_special(full)) {
-                    result = full;
+                const std::string full = wfile_typedname(name, ext, purpose);
+                if (!refused_special(full.c_str())) {
+                    result = strdup(full.c_str());
                     break;
                 }
-                free(full);
             }
             moff();
             wsetcolor(0);

@@ -5,6 +5,7 @@
 // directory changes stay in force after it returns.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "toolkit/wtext.h"
 #include "toolkit/zep5.h"
@@ -27,13 +28,25 @@ constexpr int16_t WFILE_KIND_DRIVE = -1;
 constexpr int16_t WFILE_KIND_DIR = 0x10;
 constexpr int16_t WFILE_ROWS = 15;
 
+// What the chosen file is for: a typed name finds its file differently.
+enum wfile_purpose { WFILE_LOAD, WFILE_SAVE };
+
 // Runs the dialog.  ext: exactly 3 characters (blanks allowed, "c  ");
 // (x, y): the panel's top-left; screen: a copy of the whole screen to
 // restore, or null (then the panel cannot be moved).  Returns the chosen
 // name relative to the directory current on return, allocated with malloc
 // (the caller frees it), or null when cancelled or when ext is not 3
-// characters long (then nothing is drawn).
-char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block screen);
+// characters long (then nothing is drawn).  A typed name goes through
+// wfile_typedname.
+char* wfilesel(const char* ext, const char* title, int16_t x, int16_t y, block screen, wfile_purpose purpose);
+
+// The file a typed name stands for.  A file (or directory) of exactly that
+// name is the one; so is a name with an extension of its own.  Otherwise
+// the dialog's extension (ext, 3 characters; blanks and wildcards mean
+// none) is added, in upper case when the letters typed are all upper case
+// and else in lower case; for loading, a file whose name differs from that
+// only in letter case is the one (the first in byte order when several do).
+std::string wfile_typedname(const std::string& typed, const char* ext, wfile_purpose purpose);
 
 // Reads a name with the keyboard at (x, y) in the font, on the background
 // colour, up to limit characters, into buf (limit + 1 bytes).  Characters

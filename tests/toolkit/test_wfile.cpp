@@ -139,14 +139,15 @@ protected:
     }
 
     // Runs the dialog over the script; the result as a string ("<null>" for none).
-    std::string run(const std::string& script, const char* ext = "spr", block screen = nullptr) {
+    std::string run(const std::string& script, const char* ext = "spr", block screen = nullptr,
+                    wfile_purpose purpose = WFILE_LOAD) {
         zep_test_headless(script);
         vga256();
         greys();
         wnormscreen();
         minit();
         zep_set_input_reader(watch);
-        char* r = wfilesel(ext, "Load a sprite file", PX, PY, screen);
+        char* r = wfilesel(ext, "Load a sprite file", PX, PY, screen, purpose);
         std::string out = r ? r : "<null>";
         free(r);
         return out;
@@ -217,11 +218,11 @@ TEST_F(WFileSel, WrongExtensionLengthReturnsAtOnceWithoutDrawing) {
         vga256();
         wnormscreen();
         minit();
-        char* r = wfilesel(ext, "Title", PX, PY, nullptr);
+        char* r = wfilesel(ext, "Title", PX, PY, nullptr, WFILE_LOAD);
         EXPECT_EQ(r, nullptr) << ext;
         EXPECT_TRUE(std::all_of(zep_screen, zep_screen + 64000, [](uint8_t c) { return c == 0; })) << ext;
     }
-    EXPECT_EQ(wfilesel(nullptr, "Title", PX, PY, nullptr), nullptr);
+    EXPECT_EQ(wfilesel(nullptr, "Title", PX, PY, nullptr, WFILE_LOAD), nullptr);
 }
 
 TEST_F(WFileSel, ClickingAFileReturnsItsWholeNameWhileTheRowShowsWhatFits) {
@@ -469,24 +470,41 @@ TEST_F(WFileSel, KeysAndTheWheelMoveThroughTheList) {
     EXPECT_EQ(snaps.back().curnum, 4) << "and one away scrolls three back";
 }
 
-// A typed name without an extension gets the dialog's.
-TEST_F(WFileSel, TypedNamesGetTheDialogsExtension) {
+// A typed name: the file of exactly that name when there is one, else the
+// name with the dialog's extension in the letter case typed; loading also
+// finds that name in another letter case.
+TEST_F(WFileSel, TypedNamesFindTheirFile) {
     fs::create_directory(work + "/folder");
-    struct ext_case {
+    for (const char* f : {"hero", "hero.spr", "folder/Scene.BMP", "map.SPR", "tile.Pal", "tile.PAL"}) touch(work + "/" + f);
+    struct name_case {
+        const char* what;
         const char* ext;
-        std::string typed, expect;
+        std::string typed, load, save;
     } const cases[] = {
-        {"spr", "hero", "hero.spr"},
-        {"pcx", "hero", "hero.pcx"},
-        {"spr", "hero.bin", "hero.bin"},
-        {"spr", "hero.", "hero."},
-        {"spr", "folder", "folder"},  // an existing directory stays as typed
-        {"spr", "folder/hero", "folder/hero.spr"},
-        {"   ", "hero", "hero"},      // a dialog without an extension
-        {"*  ", "hero", "hero"},
+        {"a file of exactly that name", "spr", "hero", "hero", "hero"},
+        {"no such file: the extension is added", "spr", "villain", "villain.spr", "villain.spr"},
+        {"upper case typed, upper case added", "spr", "VILLAIN", "VILLAIN.SPR", "VILLAIN.SPR"},
+        {"mixed case typed, lower case added", "pcx", "Villain", "Villain.pcx", "Villain.pcx"},
+        {"no letters typed, lower case added", "BLK", "2001", "2001.blk", "2001.blk"},
+        {"an upper-case mask adds the case typed", "BLK", "page", "page.blk", "page.blk"},
+        {"loading finds another letter case", "spr", "map", "map.SPR", "map.spr"},
+        {"the first in byte order of several", "pal", "tile", "tile.PAL", "tile.pal"},
+        {"and in a folder typed", "bmp", "folder/scene", "folder/Scene.BMP", "folder/scene.bmp"},
+        {"a name with an extension of its own", "spr", "hero.bin", "hero.bin", "hero.bin"},
+        {"a name ending in a full stop", "spr", "hero.", "hero.", "hero."},
+        {"an existing directory", "spr", "folder", "folder", "folder"},
+        {"a dialog without an extension", "   ", "hero2", "hero2", "hero2"},
+        {"a dialog with a wildcard", "*  ", "hero2", "hero2", "hero2"},
+        {"a two-letter extension", "c  ", "cursor", "cursor.c", "cursor.c"},
     };
-    for (const ext_case& c : cases)
-        EXPECT_EQ(run("type " + c.typed + "\nkey enter\n", c.ext), c.expect) << c.ext << " " << c.typed;
+    for (const name_case& c : cases) {
+        EXPECT_EQ(wfile_typedname(c.typed, c.ext, WFILE_LOAD), c.load) << c.what << ", loading";
+        EXPECT_EQ(wfile_typedname(c.typed, c.ext, WFILE_SAVE), c.save) << c.what << ", saving";
+    }
+    // The dialog takes a typed name through the same rule.
+    EXPECT_EQ(run("type map\nkey enter\n"), "map.SPR");
+    EXPECT_EQ(run("type map\nkey enter\n", "spr", nullptr, WFILE_SAVE), "map.spr");
+    EXPECT_EQ(run("type hero\nkey enter\n"), "hero");
 }
 
 TEST_F(WFileSel, VanishedDirectoriesAndDrivesAreSkippedQuietly) {
@@ -566,7 +584,7 @@ TEST_F(WFileSel, MovingThePanelRestoresTheScreenFromTheCopy) {
     wnormscreen();
     minit();
     zep_set_input_reader(watch);
-    char* r = wfilesel("spr", "Move me", PX, PY, copy);
+    char* r = wfilesel("spr", "Move me", PX, PY, copy, WFILE_LOAD);
     EXPECT_EQ(r, nullptr);
     EXPECT_EQ(snaps.back().panelx, 20);
     EXPECT_EQ(snaps.back().panely, 30);
@@ -588,7 +606,7 @@ TEST_F(WFileSel, MovingThePanelRestoresTheScreenFromTheCopy) {
     // A panel asked for past the edge is kept on the screen.
     zep_test_headless("click 231 190\n");  // its cancel button at (154, 34)
     zep_set_input_reader(watch);
-    EXPECT_EQ(wfilesel("spr", "Edge", 300, 190, nullptr), nullptr);
+    EXPECT_EQ(wfilesel("spr", "Edge", 300, 190, nullptr, WFILE_LOAD), nullptr);
     EXPECT_EQ(snaps.back().panelx, 154);
     EXPECT_EQ(snaps.back().panely, 34);
 }
