@@ -461,6 +461,22 @@ test('after a quit the page says the editor has ended and starts it again on req
   assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 2);
 });
 
+test('the "High contrast" box shows the button face darker at once and is kept for the next start', async () => {
+  const FACE = [229, 5]; // the button face (palette entry 254) beside the tool grid
+  assert.equal(await pixel(FACE), '182,182,182', 'the face before');
+  await page.click('#contrast');
+  await page.waitForFunction(() => document.activeElement !== document.getElementById('contrast'));
+  for (let i = 0; i < 50 && (await pixel(FACE)) !== '117,117,117'; i++) await sleep(100);
+  assert.equal(await pixel(FACE), '117,117,117', 'the face in the mode');
+  await page.reload();
+  await waitForScreen('editor', 40, () => true);
+  for (let i = 0; i < 100 && (await pixel(FACE)) !== '117,117,117'; i++) await sleep(100);
+  assert.equal(await pixel(FACE), '117,117,117', 'the mode after a reload');
+  await page.click('#contrast');
+  for (let i = 0; i < 50 && (await pixel(FACE)) !== '182,182,182'; i++) await sleep(100);
+  assert.equal(await pixel(FACE), '182,182,182', 'the face once the box is cleared');
+});
+
 test('no page errors', async () => {
   const stats = await page.evaluate(() => window.zepPage.stats);
   const mean = (ms, n) => (n ? Math.round((ms / n) * 1000) / 1000 : 0);
