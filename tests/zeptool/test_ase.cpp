@@ -111,6 +111,19 @@ TEST(ZeptoolAse, AnIndependentParserReadsFramesDurationsTagsAndTheWholePalette) 
     }
 }
 
+TEST(ZeptoolAse, InfoDescribesTheFileByItsContent) {
+    zep_temp_dir d;
+    write_set(d);
+    ASSERT_EQ(zt_run(d, {"export", "set.spr", "s.aseprite", "--ani", "walk.ani,rest.ani", "--unit", "20"}).status, 0);
+    ASSERT_EQ(rename(d.file("s.aseprite").c_str(), d.file("s.bin").c_str()), 0);
+    auto r = zt_run(d, {"info", "--json", "s.bin"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    json got = json::parse(r.output, nullptr, false);
+    EXPECT_EQ(got, json::parse(R"({"file": "s.bin", "kind": "animation", "format": "ASEPRITE", "width": 64,
+        "height": 64, "depth": "indexed", "frames": 6, "layers": 1, "duration_ms": 40660,
+        "tags": [{"name": "walk", "from": 0, "to": 2}, {"name": "rest", "from": 3, "to": 5}]})"));
+}
+
 // Files built here with layers, depths and links that our writer never
 // uses, read back through the import command.
 struct layered {

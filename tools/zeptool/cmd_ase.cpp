@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "toolkit/os/os.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztani.h"
 #include "tools/zeptool/ztase.h"
@@ -36,15 +37,8 @@ bool oversize(const std::string& path, size_t k, const zt_frame_part& p) {
 }
 
 std::string dir_of(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(OS_SEPARATORS);
     return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-std::string stem_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
 // A list's file name from a tag's name: path separators and control
@@ -193,7 +187,7 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
     if (tags.empty() && f.frames.size() > 1) {
         zt_ase_tag all;
         all.to = uint16_t(f.frames.size() - 1);
-        all.name = stem_of(path);
+        all.name = zt_stem(path);
         tags.push_back(all);
     }
     std::vector<zt_list> lists;

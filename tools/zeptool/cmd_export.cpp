@@ -118,12 +118,6 @@ int export_files(const zt_set& set, const std::vector<int>& slots, const std::st
 typedef zt_list_frame ani_frame;
 typedef zt_list ani_list;
 
-std::string stem(const std::string& path) {
-    size_t slash = path.find_last_of(OS_SEPARATORS);
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-}
 
 // Reads the lists named in "A.ani,B.ani"; frames showing an empty slot, or
 // one outside the slots exported, are left out with a warning.
@@ -142,7 +136,7 @@ int read_lists(const std::string& names, const zt_set& set, int first, int last,
         zt_ani_read(text.data(), text.size(), ani);
         if (!ani.lines) return zt_fail("%s: not an animation list", path.c_str());
         ani_list list;
-        list.name = stem(path);
+        list.name = zt_stem(path);
         for (int s : zt_ani_frames(ani)) {
             const int sprite = ani.sprite[s];
             if (sprite < first || sprite > last || !set.slots[sprite]) {
@@ -316,12 +310,12 @@ int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::ve
             for (const ani_frame& af : l.frames) ta.push_back({cell_of[size_t(af.slot)], af.duration});
         }
     }
-    return write_text(so.tsx, tileset(stem(sheet), atlas.image, sw, sh, cw, ch, cols, rows, so, cells, animations));
+    return write_text(so.tsx, tileset(zt_stem(sheet), atlas.image, sw, sh, cw, ch, cols, rows, so, cells, animations));
 }
 
 // path with "-name" before its extension: ("a/hero.png", "night") -> "a/hero-night.png".
 std::string with_suffix(const std::string& path, const std::string& name) {
-    const size_t slash = path.find_last_of('/'), dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of(OS_SEPARATORS), dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-" + name;
     return path.substr(0, dot) + "-" + name + path.substr(dot);
 }
@@ -431,7 +425,7 @@ int zt_export(const zt_args& args) {
         if (path.empty()) return zt_usage("--palette takes PALETTE or a comma-separated list of them");
         std::vector<uint8_t> pal(WPAL_BYTES);
         if (zt_load_palette(path, pal.data())) return 1;
-        variants.push_back({stem(path), pal});
+        variants.push_back({zt_stem(path), pal});
     }
     if (!sheet && !ase && make_dir(o.pos[1])) return 1;
     for (const auto& v : variants) {

@@ -14,6 +14,7 @@
 #include "toolkit/wtext.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztani.h"
+#include "tools/zeptool/ztase.h"
 #include "tools/zeptool/ztgif.h"
 #include "tools/zeptool/ztpalette.h"
 #include "tools/zeptool/ztfiles.h"
@@ -279,6 +280,29 @@ int describe_gif(const std::string& path, const bytes& data) {
     return 0;
 }
 
+int describe_ase(const std::string& path, const bytes& data) {
+    zt_ase_file f;
+    std::string err;
+    if (!zt_ase_decode(data.data(), data.size(), f, err))
+        return zt_fail("%s: damaged .aseprite file: %s", path.c_str(), err.c_str());
+    int64_t ms = 0;
+    for (const zt_ase_frame& fr : f.frames) ms += fr.duration;
+    const char* depth = f.depth == 8 ? "indexed" : f.depth == 16 ? "greyscale" : "RGBA";
+    if (json_mode) {
+        ojson tags = ojson::array();
+        for (const zt_ase_tag& t : f.tags) tags.push_back({{"name", t.name}, {"from", t.from}, {"to", t.to}});
+        record = {{"kind", "animation"}, {"format", "ASEPRITE"}, {"width", f.width}, {"height", f.height},
+                  {"depth", depth}, {"frames", f.frames.size()}, {"layers", f.layers.size()}, {"duration_ms", ms},
+                  {"tags", tags}};
+        return 0;
+    }
+    printf("%s: .aseprite file, %dx%d, %s, %s, %s, %lld ms in all, %s\n", path.c_str(), int(f.width), int(f.height),
+           depth, count(f.frames.size(), "frame").c_str(), count(f.layers.size(), "layer").c_str(), (long long)ms,
+           count(f.tags.size(), "tag").c_str());
+    for (const zt_ase_tag& t : f.tags) printf("  tag %s: frames %u-%u\n", t.name.c_str(), t.from, t.to);
+    return 0;
+}
+
 bool base_is(const std::string& path, const char* name) {
     size_t slash = path.find_last_of(OS_SEPARATORS);
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -297,6 +321,7 @@ int describe(const std::string& path) {
     if (zt_png_signature(d, n)) return describe_png(path, data);
     if (zt_is_sprite_file(data)) return describe_set(path, data);
     if (zt_gif_signature(d, n)) return describe_gif(path, data);
+    if (zt_ase_signature(d, n)) return describe_ase(path, data);
     if (n >= size_t(WFONT_SIGNATURE_SIZE) && !memcmp(d, wfont_signature, WFONT_SIGNATURE_SIZE))
         return describe_font(path, data);
     if (n >= 2 && d[0] == 'B' && d[1] == 'M') return describe_picture(path, data, "bmp");

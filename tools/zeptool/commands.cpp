@@ -165,7 +165,8 @@ static const char info_usage[] =
     "Says what each file is and holds: sprite sets (version, slots used, sizes,\n"
     "palette), pictures (format, size, palette), fonts (glyph sizes), data\n"
     "libraries (members and sizes), palettes of every form zeptool reads,\n"
-    "GIFs (size, frames, durations), macros (record count) and animation lists\n"
+    "GIFs and .aseprite files (size, frames, durations, tags), macros (record\n"
+    "count) and animation lists\n"
     "(frames).  Fails when a file cannot be read or recognised.\n"
     "\n"
     "  --json         one JSON object a file instead, one a line, for scripts\n";

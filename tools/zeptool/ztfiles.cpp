@@ -49,6 +49,13 @@ std::string zt_extension(const std::string& path) {
     return e;
 }
 
+std::string zt_stem(const std::string& path) {
+    const size_t slash = path.find_last_of(OS_SEPARATORS);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = base.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
 std::string zt_with_extension(const std::string& path, const char* ext) {
     size_t slash = path.find_last_of(OS_SEPARATORS);
     size_t dot = path.find_last_of('.');

@@ -18,6 +18,8 @@ bool zt_readfile(const std::string& path, std::vector<uint8_t>& data, std::strin
 // Writes a whole file through the toolkit's atomic save; 1, or 0 after a
 // message on standard error.
 int zt_writefile(const std::string& path, const std::vector<uint8_t>& data);
+// The file name of a path without its directory and extension: "a/b.png" -> "b".
+std::string zt_stem(const std::string& path);
 // The extension of a path, lower case, without the full stop ("" for none).
 std::string zt_extension(const std::string& path);
 // The path with its extension replaced (or added): ("a/b.png", "json") -> "a/b.json".

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string stem_of(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = base.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
-}
-
 uint32_t rgb_of(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
 
 // The GIF's colour table as the set's palette: when the picture uses index
@@ -171,7 +164,7 @@ int zt_import_gif(zt_import_state& st, const std::string& path, const std::vecto
     }
     if (zt_place_frames(st, path, parts, m.width, m.height, o.crop)) return 1;
     zt_list l;
-    l.name = stem_of(path);
+    l.name = zt_stem(path);
     for (size_t k = 0; k < parts.size(); k++) l.frames.push_back({int(parts[k].slot), int64_t(m.frames[k].delay_cs) * 10});
     return zt_write_lists({l}, o, path);
 }
