@@ -107,6 +107,8 @@ TEST(ZeptoolConvert, PicturesWithoutPaletteTakeTheOptionOrTheEditorPalette) {
     zt_bytes plte = png_chunk(zep_test_read(d.file("default.png")), "PLTE");
     ASSERT_EQ(plte.size(), 768u);
     EXPECT_EQ(zt_bytes(plte.begin(), plte.begin() + 6), (zt_bytes{0, 0, 0, 255, 255, 255}));
+    // The interface greys of 253-255, (60,60,60), (45,45,45), (30,30,30) widened.
+    EXPECT_EQ(zt_bytes(plte.begin() + 253 * 3, plte.end()), (zt_bytes{243, 243, 243, 182, 182, 182, 121, 121, 121}));
     // The same palette as the editor's own file, when the build has made it.
     zt_bytes editor = zep_test_read(std::string(ZEP_BUILD_DIR) + "/editor/default.pal");
     if (editor.size() == 768) {
