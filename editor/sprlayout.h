@@ -243,6 +243,55 @@ constexpr rect QUESTION_CANCEL = {160, 94, 275, 114};
 constexpr rect QUESTION_BOUNDS = {45, 94, 275, 114};  // the pointer stays on the two buttons
 constexpr int16_t QUESTION_OK_BELOW = 160;           // a click left of this x answers OK
 
+// ---- panels: a dialog's controls, one record each ----
+
+// A control: the raised face drawn for it, the area a click must hit, its
+// label and where the label goes.  A face or a hit area with x2 < x1 is
+// none: a panel's plain background has no hit area, a label alone no face.
+struct control {
+    const char* name;  // how the tests and the code ask for it
+    rect face;
+    hitarea hit;
+    const char* label;
+    int16_t lx, ly;
+};
+constexpr rect NO_FACE = {0, 0, -1, -1};
+constexpr hitarea NO_HIT = {{0, 0, -1, -1}, edges::out};
+// A button whose face is also its hit area, strictly inside.
+constexpr control button(const char* name, rect r, const char* label = nullptr, int16_t lx = 0, int16_t ly = 0) {
+    return {name, r, strict(r), label, lx, ly};
+}
+
+// The rotate menu: the two halves of its panel, the range buttons, the
+// three actions and their labels.
+constexpr control ROTATE_CONTROLS[] = {
+    {"top", {70, 30, 250, 80}, NO_HIT, "Rotate Menu", 116, 34},
+    {"bottom", {70, 80, 250, 180}, NO_HIT, nullptr, 0, 0},
+    button("one frame", {80, 50, 240, 60}, "One Frame", 128, 51),
+    button("multiple frames", {80, 140, 240, 150}, "Multiple Frames", 100, 141),
+    button("done", {80, 160, 240, 170}, "Done", 144, 161),
+    button("start -", {129, 90, 139, 100}, "-", 130, 91),
+    button("end -", {129, 120, 139, 130}, "-", 130, 121),
+    button("start +", {183, 90, 193, 100}, "+", 184, 91),
+    button("end +", {183, 120, 193, 130}, "+", 184, 121),
+    {"start", NO_FACE, NO_HIT, "Start", 75, 91},
+    {"end", NO_FACE, NO_HIT, "End", 85, 121},
+};
+constexpr rect ROTATE_BOUNDS = {70, 30, 250, 180};  // the pointer stays on the panel
+
+// The index of the control of that name in a table (the tables' names are
+// unique), or -1.
+constexpr bool samename(const char* a, const char* b) {
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+template <int N>
+constexpr int controlindex(const control (&cs)[N], const char* name) {
+    for (int i = 0; i < N; i++)
+        if (samename(cs[i].name, name)) return i;
+    return -1;
+}
+
 // ---- help's own screens: the topic viewer and the index ----
 
 constexpr rect HELP_PANEL = {1, 1, 318, 198};

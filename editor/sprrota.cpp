@@ -9,6 +9,7 @@
 #include "editor/sprdoc.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
@@ -106,29 +107,11 @@ static void printrange() {
     zepprintf(146, 121, nullptr, "%4i", int(endrot));
 }
 
-static void drawmenu() {
-    wbutt(70, 30, 250, 80);
-    wbutt(70, 80, 250, 180);
-    wbutt(80, 50, 240, 60);
-    wbutt(80, 140, 240, 150);
-    wbutt(80, 160, 240, 170);
-    wbutt(129, 90, 139, 100);
-    wbutt(129, 120, 139, 130);
-    wbutt(183, 90, 193, 100);
-    wbutt(183, 120, 193, 130);
-    menutext();
-    wouttextxy(130, 91, nullptr, "-");
-    wouttextxy(130, 121, nullptr, "-");
-    wouttextxy(184, 91, nullptr, "+");
-    wouttextxy(184, 121, nullptr, "+");
-    wouttextxy(116, 34, nullptr, "Rotate Menu");
-    wouttextxy(128, 51, nullptr, "One Frame");
-    wouttextxy(100, 141, nullptr, "Multiple Frames");
-    wouttextxy(75, 91, nullptr, "Start");
-    wouttextxy(85, 121, nullptr, "End");
-    wouttextxy(144, 161, nullptr, "Done");
-    printrange();
-}
+constexpr panel ROTATE_PANEL = makepanel(ROTATE_CONTROLS, ROTATE_BOUNDS);
+constexpr int START_MINUS = controlindex(ROTATE_CONTROLS, "start -"), START_PLUS = controlindex(ROTATE_CONTROLS, "start +"),
+              END_MINUS = controlindex(ROTATE_CONTROLS, "end -"), END_PLUS = controlindex(ROTATE_CONTROLS, "end +"),
+              DONE = controlindex(ROTATE_CONTROLS, "done"), ONE_FRAME = controlindex(ROTATE_CONTROLS, "one frame"),
+              MULTIPLE_FRAMES = controlindex(ROTATE_CONTROLS, "multiple frames");
 
 // Clears the screen, shows the 64x64 sprite at (100, 100) and takes the
 // 84x84 texture around it, then clears the screen again.
@@ -307,29 +290,30 @@ static void stepsetting(int32_t* value, int direction) {
 void rotatefreehand() {
     moff();
     fullclip();
-    savescreen();
     if (!preparesprite()) {
-        restorescreen();
         freepointer();
         mon();
         return;
     }
-    drawmenu();
-    msetbounds(70, 30, 250, 180);
+    menutext();
+    panel_open(ROTATE_PANEL);
+    printrange();
     initrotate();
     mon();
     while (!zep_quit_requested) {
         readmouse();
         if (pbut == 0) continue;
-        if (hitbutton(129, 90, 139, 100)) stepsetting(&startrot, -1);
-        else if (hitbutton(183, 90, 193, 100)) stepsetting(&startrot, 1);
-        else if (hitbutton(129, 120, 139, 130)) stepsetting(&endrot, -1);
-        else if (hitbutton(183, 120, 193, 130)) stepsetting(&endrot, 1);
-        else if (hitbutton(80, 160, 240, 170)) break;
-        else if (hitbutton(80, 50, 240, 60)) {
+        // The buttons follow the pointer itself, as they always have.
+        const int k = panel_hit(ROTATE_PANEL, mouse.x, mouse.y);
+        if (k == START_MINUS) stepsetting(&startrot, -1);
+        else if (k == START_PLUS) stepsetting(&startrot, 1);
+        else if (k == END_MINUS) stepsetting(&endrot, -1);
+        else if (k == END_PLUS) stepsetting(&endrot, 1);
+        else if (k == DONE) break;
+        else if (k == ONE_FRAME) {
             oneframe();
             break;
-        } else if (hitbutton(80, 140, 240, 150)) {
+        } else if (k == MULTIPLE_FRAMES) {
             multipleframes();
             break;
         }
@@ -338,7 +322,6 @@ void rotatefreehand() {
     release(&sprite64);
     noclick();
     moff();
-    restorescreen();
+    panel_close(ROTATE_PANEL);
     mon();
-    freepointer();
 }

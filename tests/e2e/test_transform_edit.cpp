@@ -80,9 +80,9 @@ sprite barsprite() {
 TEST_F(TransformRun, MultipleFramesFillFiveToEight) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, barsprite()}}));
     std::string s = load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + "frames 2\n" + keepshot("rotate_menu.png");
-    for (int i = 0; i < 4; i++) s += "click 188 95\n";  // Start 1 -> 5
-    s += "click 134 125\nclick 134 125\n";             // End 10 -> 8
-    s += "frames 2\n" + keepshot("rotate_menu_5_8.png") + "click 160 145\nframes 2\n" + bankswitch;
+    for (int i = 0; i < 4; i++) s += click(ROTATE_CONTROLS, "start +");  // Start 1 -> 5
+    s += click(ROTATE_CONTROLS, "end -") + click(ROTATE_CONTROLS, "end -");         // End 10 -> 8
+    s += "frames 2\n" + keepshot("rotate_menu_5_8.png") + click(ROTATE_CONTROLS, "multiple frames") + "frames 2\n" + bankswitch;
     runandsave(s);
     saved set(dir.file("out.spr"));
     ASSERT_EQ(set.status, 0);
@@ -112,7 +112,7 @@ TEST_F(TransformRun, MultipleFramesFillFiveToEight) {
 TEST_F(TransformRun, OneFrameStoresTheTurnedSpriteInTheCurrentSlot) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, barsprite()}}));
     // One Frame; a poll on the angle display snaps to 90 degrees; DONE.
-    const std::string s = load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + "click 160 55\nframes 2\n" +
+    const std::string s = load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + click(ROTATE_CONTROLS, "one frame") + "frames 2\n" +
                           "move 20 5\npress left\nrelease left\nframes 2\n" + keepshot("rotate_one_frame.png") +
                           "click 70 5\nframes 2\n" + bankswitch;
     runandsave(s);
@@ -148,7 +148,7 @@ TEST_F(TransformRun, OneFrameQuitLeavesTheSlotAlone) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, s}}));
     const std::string shot = std::string(ZEP_BUILD_DIR) + "/shots/rotate_turned.png";
     std::filesystem::remove(shot);
-    runandsave(load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + "click 160 55\nframes 2\n" +
+    runandsave(load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + click(ROTATE_CONTROLS, "one frame") + "frames 2\n" +
                "move 49 5\npress right\nframes 40\nrelease right\nframes 2\n" + keepshot("rotate_turned.png") +
                "click 110 5\nframes 2\n" + bankswitch);
     EXPECT_TRUE(std::filesystem::exists(shot));

@@ -1,0 +1,25 @@
+// Panels: a dialog's controls as one table (the records are in sprlayout.h)
+// and the four calls every dialog makes with it.
+#pragma once
+#include <cstdint>
+
+#include "editor/sprlayout.h"
+
+struct panel {
+    const control* controls;
+    int count;
+    rect bounds;  // where the pointer stays while the panel is up
+};
+template <int N>
+constexpr panel makepanel(const control (&cs)[N], rect bounds) {
+    return {cs, N, bounds};
+}
+
+// Saves the screen under the panel, draws it and keeps the pointer on it.
+void panel_open(const panel& p);
+// Draws every face, then every label in the current text colours.
+void panel_draw(const panel& p);
+// The first control whose hit area holds (x, y), or -1.
+int panel_hit(const panel& p, int16_t x, int16_t y);
+// Puts the screen back and frees the pointer.
+void panel_close(const panel& p);

@@ -1,0 +1,52 @@
+#include <string>
+
+#include "editor/sprpanel.h"
+#include "tests/editor/editor_fixture.h"
+#include "toolkit/wtext.h"
+
+namespace {
+
+using Panels = EditorTest;
+
+struct named_panel {
+    const char* what;
+    panel p;
+};
+const named_panel PANELS[] = {
+    {"rotate menu", makepanel(ROTATE_CONTROLS, ROTATE_BOUNDS)},
+};
+
+// Every point a control answers is a point of its own drawn face, inside
+// the panel's pointer bounds; names are unique; every label of a control
+// with a face sits on that face.
+TEST_F(Panels, EveryHitIsOnItsOwnFaceAndEveryLabelOnItsButton) {
+    for (const named_panel& np : PANELS) {
+        const panel& p = np.p;
+        wcls(7);
+        wtextcolor(253);
+        wtextbackground(254);
+        wtexttransparent(2);
+        panel_draw(p);
+        for (int i = 0; i < p.count; i++) {
+            const control& c = p.controls[i];
+            const std::string what = std::string(np.what) + ", " + c.name;
+            for (int j = 0; j < i; j++) EXPECT_STRNE(c.name, p.controls[j].name) << what;
+            if (c.label && c.face.x2 >= c.face.x1) {
+                EXPECT_TRUE(inside(c.face, c.lx, c.ly)) << what << ": its label";
+            }
+        }
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++) {
+                const int k = panel_hit(p, int16_t(x), int16_t(y));
+                if (k < 0) continue;
+                const control& c = p.controls[k];
+                const std::string what = std::string(np.what) + ", " + c.name + " at " + std::to_string(x) + "," +
+                                         std::to_string(y);
+                ASSERT_TRUE(inside(c.face, x, y)) << what << ": a hit outside its face";
+                ASSERT_TRUE(inside(p.bounds, x, y)) << what << ": the pointer cannot reach it";
+                ASSERT_NE(pixel(x, y), 7) << what << ": nothing drawn there";
+            }
+    }
+}
+
+}  // namespace
