@@ -99,17 +99,22 @@ int get_bytes(GifFileType* gif, GifByteType* to, int n) {
     return int(k);
 }
 
+// A GIF in memory opened for reading; null with the reason in err.
+GifFileType* open_gif(gif_source& src, std::string& err) {
+    int e = 0;
+    GifFileType* gif = DGifOpen(&src, get_bytes, &e);
+    if (!gif) err = GifErrorString(e);
+    return gif;
+}
+
 }  // namespace
 
 bool zt_gif_describe(const uint8_t* data, size_t size, zt_gif_summary& info, std::string& err) {
     info = zt_gif_summary();
     gif_source src = {data, size, 0};
     int e = 0;
-    GifFileType* gif = DGifOpen(&src, get_bytes, &e);
-    if (!gif) {
-        err = GifErrorString(e);
-        return false;
-    }
+    GifFileType* gif = open_gif(src, err);
+    if (!gif) return false;
     info.width = gif->SWidth;
     info.height = gif->SHeight;
     info.global_palette = gif->SColorMap != nullptr;
@@ -178,6 +183,16 @@ struct image_rect {
     int32_t x = 0, y = 0, w = 0, h = 0;
 };
 
+// The movie's colour table from a colour map (at most 256 entries).
+void take_table(const ColorMapObject* map, zt_gif_movie& m) {
+    m.table_entries = std::min(map->ColorCount, 256);
+    for (int i = 0; i < m.table_entries; i++) {
+        m.table[i * 3] = map->Colors[i].Red;
+        m.table[i * 3 + 1] = map->Colors[i].Green;
+        m.table[i * 3 + 2] = map->Colors[i].Blue;
+    }
+}
+
 // Clears (disposal 2) the part of a rectangle on the screen to transparent.
 void clear_rect(zt_gif_movie& m, std::vector<uint8_t>& rgba, std::vector<uint8_t>& index, const image_rect& r) {
     for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.h, m.height); y++)
@@ -194,11 +209,8 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
     m = zt_gif_movie();
     gif_source src = {data, size, 0};
     int e = 0;
-    GifFileType* gif = DGifOpen(&src, get_bytes, &e);
-    if (!gif) {
-        err = GifErrorString(e);
-        return false;
-    }
+    GifFileType* gif = open_gif(src, err);
+    if (!gif) return false;
     m.width = gif->SWidth;
     m.height = gif->SHeight;
     if (m.width < 1 || m.height < 1) {
@@ -206,14 +218,7 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
         err = "a screen of no size";
         return false;
     }
-    if (gif->SColorMap) {
-        m.table_entries = gif->SColorMap->ColorCount;
-        for (int i = 0; i < m.table_entries && i < 256; i++) {
-            m.table[i * 3] = gif->SColorMap->Colors[i].Red;
-            m.table[i * 3 + 1] = gif->SColorMap->Colors[i].Green;
-            m.table[i * 3 + 2] = gif->SColorMap->Colors[i].Blue;
-        }
-    }
+    if (gif->SColorMap) take_table(gif->SColorMap, m);
     const size_t screen = size_t(m.width) * size_t(m.height);
     if (uint64_t(screen) * 5 * 2 > GIF_MAX_FRAME_BYTES) {
         DGifCloseFile(gif, &e);
@@ -273,12 +278,7 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
         }
         if (d.ColorMap) {
             if (m.frames.empty() && !gif->SColorMap) {
-                m.table_entries = map->ColorCount;
-                for (int i = 0; i < map->ColorCount && i < 256; i++) {
-                    m.table[i * 3] = map->Colors[i].Red;
-                    m.table[i * 3 + 1] = map->Colors[i].Green;
-                    m.table[i * 3 + 2] = map->Colors[i].Blue;
-                }
+                take_table(map, m);
             } else {
                 m.local_tables = true;
             }
