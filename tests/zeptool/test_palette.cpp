@@ -125,6 +125,12 @@ TEST(ZeptoolPalette, ReadsTheFormsOtherProgramsWrite) {
         {"act of the wrong size", "k.act", std::string(700, '\0'), "k.act: not a colour table (700 bytes", 1},
         {"raw pal of the wrong size", "l.pal", std::string(769, '\0'), "l.pal: not a palette file (769 bytes", 1},
         {"no colours", "m.gpl", "GIMP Palette\nName: empty\n", "m.gpl: a palette file without colours", 1},
+        // A 1x1 GIF of a two-colour table, its name saying nothing.
+        {"a GIF's colour table", "n.bin",
+         std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xaa\xbb\xcc\xdd\xee\xff\x2c\x00\x00\x00\x00\x01\x00"
+                     "\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                     35),
+         "aabbcc\nddeeff\n", 0},
     };
     for (auto& c : cases) {
         zep_temp_dir d;

@@ -1,11 +1,13 @@
 // Palette files: text and binary forms in, any form out.
 #include "tools/zeptool/ztpalette.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
+#include "tools/zeptool/ztgif.h"
 #include "tools/zeptool/ztpng.h"
 
 namespace {
@@ -170,9 +172,18 @@ bool read_picture(const std::string& path, const std::vector<uint8_t>& data, zt_
         pal.entries = img.entries;
         return true;
     }
-    std::string ext = zt_extension(path);
-    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') ext = "bmp";
-    else if (data.size() >= 4 && !memcmp(data.data(), "FORM", 4)) ext = "lbm";
+    // What the content says it is, else the extension.
+    std::string ext = zt_picture_format_of(path, data.data(), data.size());
+    if (ext.empty()) ext = zt_extension(path);
+    if (ext == "gif") {
+        // The colour table as the file has it, in 8 bits.
+        zt_gif_movie m;
+        if (!zt_gif_decode(data.data(), data.size(), 1, m, err)) return err = "not a readable GIF: " + err, false;
+        memcpy(pal.rgb, m.table, sizeof pal.rgb);
+        pal.entries = std::max(1, m.table_entries);
+        pal.form = zt_pal_form::picture;
+        return true;
+    }
     zt_picture pic;
     if (zt_decode_picture(path, ext, data, pic)) {
         err.clear();  // said already
@@ -263,9 +274,8 @@ bool zt_palette_decode(const std::string& path, const std::vector<uint8_t>& data
         pal.form = zt_pal_form::picture;
         return true;
     }
-    if (zt_png_signature(data.data(), data.size()) || zt_picture_known(path) ||
-        (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') || (data.size() >= 4 && !memcmp(data.data(), "FORM", 4)))
-        return read_picture(path, data, pal, err);
+    const std::string sniffed = zt_picture_sniff(data.data(), data.size());
+    if (zt_picture_known(path) || (!sniffed.empty() && sniffed != "aseprite")) return read_picture(path, data, pal, err);
     if (ext == "pal")
         return err = "not a palette file (" + std::to_string(data.size()) +
                      " bytes, a raw palette has 768, and the text forms start JASC-PAL or GIMP Palette)",
