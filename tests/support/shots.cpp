@@ -1,6 +1,7 @@
 #include "tests/support/shots.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,8 +77,10 @@ zep_run_result zep_test_run(const std::string& dir, const std::vector<std::strin
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage ru = {};
+    wait4(pid, &status, 0, &ru);
     zep_run_result r;
+    r.peak_kb = ru.ru_maxrss;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     int fo = open(outpath.c_str(), O_RDONLY), fe = open(errpath.c_str(), O_RDONLY);
     r.output = fo >= 0 ? slurp_fd(fo) : "";

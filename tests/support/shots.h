@@ -21,6 +21,7 @@ struct zep_run_result {
     int status;          // exit status, or 128 + signal
     std::string output;  // standard output
     std::string errors;  // standard error
+    long peak_kb = 0;    // the most memory the program held at once (its peak resident size)
 };
 // Runs a program with extra environment entries ("NAME=value"), in dir.
 zep_run_result zep_test_run(const std::string& dir, const std::vector<std::string>& argv,

@@ -96,8 +96,10 @@ int convert_many(const zt_args& inputs, const std::string& format, const std::st
 
 int zt_convert(const zt_args& given) {
     zt_args args = given;
-    for (std::string& a : args)
+    for (std::string& a : args) {
+        if (a == "--") break;
         if (a == "-o") a = "--out";
+    }
     zt_options o;
     if (zt_parse(args, {"palette", "to", "out", "jobs"}, {"nearest"}, o)) return 2;
     convert_options co;

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "toolkit/formats/shown.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztani.h"
 #include "tools/zeptool/ztatlas.h"
@@ -140,14 +141,14 @@ int read_lists(const std::string& names, const zt_set& set, int first, int last,
         for (int s : zt_ani_frames(ani)) {
             const int sprite = ani.sprite[s];
             if (sprite < first || sprite > last || !set.slots[sprite]) {
-                fprintf(stderr, "zeptool: warning: %s: sequence slot %d shows sprite %d, which is %s; left out\n",
+                zt_warn("%s: sequence slot %d shows sprite %d, which is %s; left out",
                         path.c_str(), s, sprite, set.slots[sprite] ? "outside --slots" : "empty");
                 continue;
             }
             list.frames.push_back({sprite, int64_t(ani.delay[s]) * unit});
         }
         if (list.frames.empty())
-            fprintf(stderr, "zeptool: warning: %s: no frames to show; the atlas has no animation for it\n",
+            zt_warn("%s: no frames to show; the atlas has no animation for it",
                     path.c_str());
         lists.push_back(list);
     }
@@ -164,14 +165,27 @@ struct sheet_options {
     bool index_map = false;
 };
 
+// Text as an XML attribute value: the markup characters and the blanks an
+// attribute would lose as references, and every byte XML cannot hold (the
+// other control characters, bytes that are not UTF-8, U+FFFE and U+FFFF)
+// as U+FFFD.
 std::string xml_text(const std::string& s) {
     std::string out;
-    for (char c : s) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = p[i];
+        unsigned long code = 0;
+        const size_t len = c >= 0x80 ? zep_utf8_sequence(p + i, s.size() - i, &code) : 1;
         if (c == '&') out += "&amp;";
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '"') out += "&quot;";
-        else out += c;
+        else if (c == '\t') out += "&#9;";
+        else if (c == '\n') out += "&#10;";
+        else if (c == '\r') out += "&#13;";
+        else if (c < 0x20 || c == 0x7F || !len || code == 0xFFFE || code == 0xFFFF) out += "\xEF\xBF\xBD";
+        else out.append(s, i, len);
+        i += len ? len : 1;
     }
     return out;
 }
@@ -186,11 +200,10 @@ std::string tileset(const std::string& name, const std::string& image, int64_t s
                     int32_t ch, int64_t cols, int64_t rows, const sheet_options& so, const std::vector<int>& cells,
                     const std::map<size_t, tile_animation>& animations) {
     char line[512];
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" name=\"" + xml_text(name) + "\"";
     snprintf(line, sizeof line,
-             "<tileset version=\"1.10\" name=\"%s\" tilewidth=\"%d\" tileheight=\"%d\" spacing=\"%d\" margin=\"%d\" "
-             "tilecount=\"%lld\" columns=\"%lld\">\n",
-             xml_text(name).c_str(), int(cw), int(ch), so.padding, so.margin, (long long)(cols * rows), (long long)cols);
+             " tilewidth=\"%d\" tileheight=\"%d\" spacing=\"%d\" margin=\"%d\" tilecount=\"%lld\" columns=\"%lld\">\n",
+             int(cw), int(ch), so.padding, so.margin, (long long)(cols * rows), (long long)cols);
     s += line;
     s += " <image source=\"" + xml_text(image) + "\" width=\"" + std::to_string(sw) + "\" height=\"" +
          std::to_string(sh) + "\"/>\n";

@@ -69,9 +69,8 @@ int zt_gif(const zt_args& args) {
         frames.push_back({frame, uint16_t(cs)});
     }
     if (short_frames)
-        fprintf(stderr,
-                "zeptool: warning: %s: %d of %zu frames last under 2 hundredths of a second, which browsers and "
-                "players show for a tenth; raise them with --min-delay 2\n",
+        zt_warn("%s: %d of %zu frames last under 2 hundredths of a second, which browsers and "
+                "players show for a tenth; raise them with --min-delay 2",
                 o.pos[2].c_str(), short_frames, frames.size());
     std::vector<uint8_t> out;
     if (!zt_gif_encode(int32_t(sw), int32_t(sh), set.pal, frames, uint16_t(loop), out, err))

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "toolkit/formats/picture.h"
 #include "toolkit/wpal.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztfiles.h"
@@ -45,10 +46,27 @@ int zt_import_adopt(zt_import_state& st, const std::string& path, zt_png_image& 
     return 0;
 }
 
+bool zt_import_room(zt_import_state& st, const std::string& from, const std::string& what, int64_t w, int64_t h) {
+    if (!zep_picture_size_ok(w, h)) {
+        zt_fail("%s: %s would be a %lldx%lld sprite; sprites are at most %dx%d", from.c_str(), what.c_str(),
+                (long long)w, (long long)h, int(ZEP_MAX_PICTURE_SIDE), int(ZEP_MAX_PICTURE_SIDE));
+        return false;
+    }
+    const uint64_t bytes = 4 + uint64_t(w) * uint64_t(h);
+    if (st.file_bytes + bytes > ZEP_MAX_FILE_BYTES) {
+        zt_fail("%s: with %s the set would pass %zu MB, more than the editor and zeptool read", from.c_str(),
+                what.c_str(), ZEP_MAX_FILE_BYTES >> 20);
+        return false;
+    }
+    st.file_bytes += bytes;
+    return true;
+}
+
 int zt_import_place(zt_import_state& st, const std::string& from, const zt_png_image& img, int64_t n, int32_t x, int32_t y,
           int32_t w, int32_t h) {
     if (n < 0 || n > SPRITE_LAST_SLOT) return zt_fail("%s: slot %lld is outside 0-2000", from.c_str(), (long long)n);
     if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
+    if (!zt_import_room(st, from, "slot " + std::to_string(n), w, h)) return 1;
     block b = zt_newblock(w, h);
     if (!b) return zt_fail("%s: out of memory", from.c_str());
     for (int32_t r = 0; r < h; r++)
@@ -110,6 +128,7 @@ int place_frame(zt_import_state& st, const std::string& from, const zt_png_image
     if (st.used[n]) return zt_fail("%s: slot %lld is given twice", from.c_str(), (long long)n);
     const int32_t sw = f.trimmed ? f.source_w : f.w, sh = f.trimmed ? f.source_h : f.h;
     const int32_t ox = f.trimmed ? f.trim_x : 0, oy = f.trimmed ? f.trim_y : 0;
+    if (!zt_import_room(st, from, "frame \"" + f.name + "\"", sw, sh)) return 1;
     block b = zt_newblock(sw, sh);
     if (!b) return zt_fail("%s: frame \"%s\" is too large a sprite", from.c_str(), f.name.c_str());
     for (int32_t j = 0; j < f.h; j++) {

@@ -12,6 +12,7 @@
 #include "toolkit/formats/wbmp.h"
 #include "toolkit/formats/wcel.h"
 #include "toolkit/wtext.h"
+#include "toolkit/formats/shown.h"
 #include "tools/zeptool/commands.h"
 #include "tools/zeptool/ztani.h"
 #include "tools/zeptool/ztase.h"
@@ -108,7 +109,7 @@ int describe_set(const std::string& path, const bytes& data) {
                   {"palette", palette_json(set.pal, 256)}, {"colours_used", colours}};
         return 0;
     }
-    printf("%s: sprite set, version %u%s, %zu of %d slots used%s%s\n", path.c_str(), set.version,
+    printf("%s: sprite set, version %u%s, %zu of %d slots used%s%s\n", zep_shown(path).c_str(), set.version,
            set.version <= 3 ? " (records from slot 1)" : "", used.size(), ZT_SLOTS, used.empty() ? "" : ": ",
            run_summary(used).c_str());
     if (!used.empty()) printf("  sizes: %s\n", size_summary(sizes).c_str());
@@ -130,7 +131,7 @@ int describe_png(const std::string& path, const bytes& data) {
                       {"colour_type", type < 7 ? types[type] : "?"}, {"palettised", false}};
             return 0;
         }
-        printf("%s: PNG picture, %ux%u, %d-bit %s, not palettised\n", path.c_str(), w, h, depth,
+        printf("%s: PNG picture, %ux%u, %d-bit %s, not palettised\n", zep_shown(path).c_str(), w, h, depth,
                type < 7 ? types[type] : "?");
         return 0;
     }
@@ -143,7 +144,7 @@ int describe_png(const std::string& path, const bytes& data) {
                   {"palette", palette_json(img.pal, img.entries)}, {"colours_used", used}};
         return 0;
     }
-    printf("%s: PNG picture, %dx%d, %d-bit palettised, %s, %zu colours used\n", path.c_str(), img.width, img.height,
+    printf("%s: PNG picture, %dx%d, %d-bit palettised, %s, %zu colours used\n", zep_shown(path).c_str(), img.width, img.height,
            depth, palette_summary(img.pal, img.entries).c_str(), used);
     return 0;
 }
@@ -162,7 +163,7 @@ int describe_picture(const std::string& path, const bytes& data, const std::stri
         if (pic.has_palette) record["palette"] = palette_json(pic.pal, 256);
         return 0;
     }
-    printf("%s: %s picture, %dx%d%s, %s, %zu colours used\n", path.c_str(), pic.format.c_str(), int(w), int(h),
+    printf("%s: %s picture, %dx%d%s, %s, %zu colours used\n", zep_shown(path).c_str(), pic.format.c_str(), int(w), int(h),
            extra.c_str(), pal.c_str(), used);
     return 0;
 }
@@ -185,7 +186,7 @@ int describe_font(const std::string& path, const bytes& data) {
                   {"bytes", data.size()}};
         return 0;
     }
-    printf("%s: font, %d of %d characters with glyphs, height %d, %zu bytes\n", path.c_str(), glyphs, WFONT_CHARS,
+    printf("%s: font, %d of %d characters with glyphs, height %d, %zu bytes\n", zep_shown(path).c_str(), glyphs, WFONT_CHARS,
            height, data.size());
     if (glyphs) printf("  glyph sizes: %s\n", size_summary(sizes).c_str());
     return 0;
@@ -201,7 +202,7 @@ int describe_library(const std::string& path, const bytes& data) {
         record = {{"kind", "data library"}, {"password", locked}, {"members", list}};
         return 0;
     }
-    printf("%s: data library, %s, %s\n", path.c_str(), count(members.size(), "member").c_str(),
+    printf("%s: data library, %s, %s\n", zep_shown(path).c_str(), count(members.size(), "member").c_str(),
            locked ? "password set" : "no password");
     for (const auto& m : members) printf("  %-12s %10u bytes\n", m.first.c_str(), m.second);
     return 0;
@@ -216,7 +217,7 @@ int describe_macro(const std::string& path, const bytes& data) {
         record = {{"kind", "macro"}, {"records", ended ? n - 1 : n}, {"end_record", ended}};
         return 0;
     }
-    printf("%s: macro, %s%s\n", path.c_str(), count(ended ? n - 1 : n, "record").c_str(),
+    printf("%s: macro, %s%s\n", zep_shown(path).c_str(), count(ended ? n - 1 : n, "record").c_str(),
            ended ? " and the end record" : ", no end record");
     return 0;
 }
@@ -239,7 +240,7 @@ int describe_ani(const std::string& path, const bytes& data) {
         record = {{"kind", "animation list"}, {"lines", ani.lines}, {"frames", list}, {"total_delay", total}};
         return 0;
     }
-    printf("%s: animation list, %s, %s%s, total delay %s\n", path.c_str(), count(size_t(ani.lines), "line").c_str(),
+    printf("%s: animation list, %s, %s%s, total delay %s\n", zep_shown(path).c_str(), count(size_t(ani.lines), "line").c_str(),
            count(frames.size(), "frame").c_str(), !frames.empty() && frames[0] == 0 ? " (opening with slot 0)" : "",
            count(size_t(total), "unit").c_str());
     if (!frames.empty()) printf("  sprites:%s\n  delays: %s\n", sprites.c_str(), delays.c_str());
@@ -256,7 +257,7 @@ int describe_palette(const std::string& path, const bytes& data) {
         record = {{"kind", "palette"}, {"form", zt_pal_form_name(p.form)}, {"palette", palette_json(pal, p.entries)}};
         return 0;
     }
-    printf("%s: palette, %s, %s form\n", path.c_str(), palette_summary(pal, p.entries).c_str(), zt_pal_form_name(p.form));
+    printf("%s: palette, %s, %s form\n", zep_shown(path).c_str(), palette_summary(pal, p.entries).c_str(), zt_pal_form_name(p.form));
     return 0;
 }
 
@@ -271,7 +272,7 @@ int describe_gif(const std::string& path, const bytes& data) {
         return 0;
     }
     std::string loop = g.loop < 0 ? "played once" : g.loop == 0 ? "looping for ever" : "loop count " + std::to_string(g.loop);
-    printf("%s: GIF, %dx%d, %s, %lld.%02lld s in all, %s\n", path.c_str(), g.width, g.height,
+    printf("%s: GIF, %dx%d, %s, %lld.%02lld s in all, %s\n", zep_shown(path).c_str(), g.width, g.height,
            count(size_t(g.frames), "frame").c_str(), (long long)(g.total_cs / 100), (long long)(g.total_cs % 100),
            loop.c_str());
     if (g.short_frames)

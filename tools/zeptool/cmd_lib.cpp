@@ -30,8 +30,13 @@ struct lib_options {
 static lib_options parse_options(const zt_args& args) {
     lib_options o;
     if (const char* env = getenv("ZEPTOOL_PASSWORD")) o.password = env;
+    bool options = true;
     for (size_t i = 0; i < args.size(); i++) {
-        if (args[i] == "--password-file" && i + 1 < args.size()) {
+        if (!options) {
+            o.rest.push_back(args[i]);
+        } else if (args[i] == "--") {
+            options = false;
+        } else if (args[i] == "--password-file" && i + 1 < args.size()) {
             std::vector<uint8_t> text;
             std::string err;
             if (!zt_readfile(args[++i], text, err)) {

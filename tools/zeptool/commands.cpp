@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "toolkit/formats/shown.h"
 
 static const char convert_usage[] =
     "usage: zeptool convert IN OUT [--palette FILE] [--nearest]\n"
@@ -198,12 +201,23 @@ const zt_command zt_commands[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
+// Formats a message and writes it with "zeptool: " before it and end after
+// it, every byte a terminal would act on escaped: names and text from
+// files reach these messages.
+static void say(const char* prefix, const char* end, const char* fmt, va_list ap) {
+    va_list again;
+    va_copy(again, ap);
+    const int n = vsnprintf(nullptr, 0, fmt, ap);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) vsnprintf(text.data(), text.size() + 1, fmt, again);
+    va_end(again);
+    fprintf(stderr, "zeptool: %s%s%s", prefix, zep_shown(text).c_str(), end);
+}
+
 int zt_fail(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    fputs("zeptool: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputc('\n', stderr);
+    say("", "\n", fmt, ap);
     va_end(ap);
     return 1;
 }
@@ -211,11 +225,23 @@ int zt_fail(const char* fmt, ...) {
 int zt_usage(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    fputs("zeptool: ", stderr);
-    vfprintf(stderr, fmt, ap);
-    fputs("\n(see zeptool COMMAND --help)\n", stderr);
+    say("", "\n(see zeptool COMMAND --help)\n", fmt, ap);
     va_end(ap);
     return 2;
+}
+
+void zt_note(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    say("", "\n", fmt, ap);
+    va_end(ap);
+}
+
+void zt_warn(const char* fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    say("warning: ", "\n", fmt, ap);
+    va_end(ap);
 }
 
 static bool listed(const std::vector<const char*>& names, const std::string& name) {

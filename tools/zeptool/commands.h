@@ -23,6 +23,10 @@ extern const zt_command zt_commands[];
 
 int zt_fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));   // prints, returns 1
 int zt_usage(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // prints, returns 2
+void zt_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // "zeptool: ..."
+void zt_warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // "zeptool: warning: ..."
+// Every message escapes the bytes a terminal would act on (control
+// characters, bytes that are not UTF-8), so text from files shows as text.
 
 // Command-line options: "--name value" for the names in valued, "--name"
 // alone for those in flags; everything else is positional.

@@ -1,7 +1,9 @@
 // zeptool: the companion command-line tool.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "toolkit/formats/shown.h"
 #include "tools/zeptool/commands.h"
 
 static void overview(FILE* to) {
@@ -9,7 +11,7 @@ static void overview(FILE* to) {
     for (const zt_command* c = zt_commands; c->name; c++) fprintf(to, "  %-10s %s\n", c->name, c->summary);
 }
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     if (argc < 2) {
         overview(stderr);
         return 2;
@@ -25,14 +27,28 @@ int main(int argc, char** argv) {
     for (const zt_command* c = zt_commands; c->name; c++) {
         if (strcmp(c->name, argv[1])) continue;
         zt_args args(argv + 2, argv + argc);
-        for (auto& a : args)
+        // After "--" everything is a file name, "-h" and "--help" too.
+        for (auto& a : args) {
+            if (a == "--") break;
             if (a == "--help" || a == "-h") {
                 fputs(c->usage, stdout);
                 return 0;
             }
+        }
         return c->run(args);
     }
-    fprintf(stderr, "zeptool: unknown command '%s'\n", argv[1]);
+    fprintf(stderr, "zeptool: unknown command '%s'\n", zep_shown(argv[1]).c_str());
     overview(stderr);
     return 2;
+}
+
+int main(int argc, char** argv) {
+    // Sizes come from the files read; where memory runs out all the same,
+    // the tool says so and fails instead of aborting.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fputs("zeptool: out of memory\n", stderr);
+        return 1;
+    }
 }

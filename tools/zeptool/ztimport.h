@@ -14,7 +14,15 @@ struct zt_import_state {
     bool have_palette = false;
     bool nearest = false;
     bool used[ZT_SLOTS] = {};
+    // The size of the set file so far: every reader takes sets of up to
+    // ZEP_MAX_FILE_BYTES, and a set is refused before it grows past that.
+    uint64_t file_bytes = SPRITE_FILE_HEADER + 2 * uint64_t(ZT_SLOTS);
 };
+
+// Takes room in the set for a w x h sprite; false after a message when the
+// sprite is larger than a set holds or the set would grow past what every
+// reader takes.  what names the sprite in the message.
+bool zt_import_room(zt_import_state& st, const std::string& from, const std::string& what, int64_t w, int64_t h);
 
 // Takes the set's palette from the first picture unless one was given, and
 // brings a picture drawn under another palette over by nearest colour.  A

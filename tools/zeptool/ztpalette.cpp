@@ -23,17 +23,37 @@ const form_name forms[] = {
     {zt_pal_form::picture, "picture", nullptr},
 };
 
-// The text split into lines without their line ends; a NUL ends the text.
-std::vector<std::string> lines_of(const std::vector<uint8_t>& data) {
-    std::vector<std::string> lines(1);
-    for (uint8_t c : data) {
-        if (!c) break;
-        if (c == '\n') lines.emplace_back();
-        else if (c != '\r') lines.back() += char(c);
+// The text a line at a time, without line ends and carriage returns; a NUL
+// ends the text.  Only the line at hand is kept, and only its first
+// LINE_KEPT bytes: no palette line is longer, and a longer one is marked by
+// a byte that no form accepts, so memory stays small whatever the file
+// holds.
+constexpr size_t LINE_KEPT = 256;
+struct line_reader {
+    const std::vector<uint8_t>& data;
+    size_t at = 0;
+    size_t number = 0;  // of the line next() gave last, from 0
+    bool any = false;
+    explicit line_reader(const std::vector<uint8_t>& d) : data(d) {}
+    // The next line into line; false at the end (a last line without a
+    // line end counts, an empty one does not).
+    bool next(std::string& line) {
+        line.clear();
+        if (at >= data.size() || !data[at]) return false;
+        if (any) number++;
+        any = true;
+        bool cut = false;
+        while (at < data.size() && data[at] && data[at] != '\n') {
+            const uint8_t c = data[at++];
+            if (c == '\r') continue;
+            if (line.size() < LINE_KEPT) line += char(c);
+            else cut = true;
+        }
+        if (at < data.size() && data[at] == '\n') at++;
+        if (cut) line += '\x01';
+        return true;
     }
-    if (lines.back().empty()) lines.pop_back();
-    return lines;
-}
+};
 
 bool starts(const std::string& s, const char* prefix) { return s.compare(0, strlen(prefix), prefix) == 0; }
 
@@ -74,46 +94,51 @@ bool add(zt_palette& pal, int r, int g, int b, const char* form, std::string& er
 
 std::string line_error(size_t line, const char* what) { return "line " + std::to_string(line + 1) + ": " + what; }
 
-bool read_jasc(const std::vector<std::string>& lines, zt_palette& pal, std::string& err) {
-    if (lines.size() < 3 || trim(lines[1]) != "0100") return err = "a JASC-PAL file without its version line 0100", false;
+// The reader stands after the first line.
+bool read_jasc(line_reader& in, zt_palette& pal, std::string& err) {
+    std::string line;
+    if (!in.next(line) || trim(line) != "0100") return err = "a JASC-PAL file without its version line 0100", false;
+    if (!in.next(line)) return err = "a JASC-PAL file without its version line 0100", false;
     int count[1];
     size_t end;
-    const std::string n = trim(lines[2]);
+    const std::string n = trim(line);
     if (numbers(n, 1, count, end) != 1 || end != n.size()) {
         // Counts above 255 do not fit numbers(); read them here.
-        if (n != "256") return err = line_error(2, "not a colour count 1-256"), false;
+        if (n != "256") return err = line_error(in.number, "not a colour count 1-256"), false;
         count[0] = 256;
     }
-    if (count[0] < 1) return err = line_error(2, "not a colour count 1-256"), false;
-    if (lines.size() < size_t(3 + count[0])) return err = "fewer colour lines than the count says", false;
+    if (count[0] < 1) return err = line_error(in.number, "not a colour count 1-256"), false;
     for (int i = 0; i < count[0]; i++) {
+        if (!in.next(line)) return err = "fewer colour lines than the count says", false;
         int c[3];
-        const std::string l = trim(lines[size_t(3 + i)]);
+        const std::string l = trim(line);
         if (numbers(l, 3, c, end) != 3 || end != l.size())
-            return err = line_error(size_t(3 + i), "not three numbers 0-255"), false;
+            return err = line_error(in.number, "not three numbers 0-255"), false;
         if (!add(pal, c[0], c[1], c[2], "JASC-PAL", err)) return false;
     }
     return true;
 }
 
-bool read_gpl(const std::vector<std::string>& lines, zt_palette& pal, std::string& err) {
+// The reader stands after the first line.
+bool read_gpl(line_reader& in, zt_palette& pal, std::string& err) {
     int channels = 3;
-    for (size_t i = 1; i < lines.size(); i++) {
-        const std::string l = trim(lines[i]);
+    std::string line;
+    while (in.next(line)) {
+        const std::string l = trim(line);
         if (l.empty() || l[0] == '#') continue;
         if (starts(l, "Name:") || starts(l, "Columns:")) continue;
         if (starts(l, "Channels:")) {
             const std::string c = trim(l.substr(9));
             if (c == "RGBA") channels = 4;
             else if (c == "RGB") channels = 3;
-            else return err = line_error(i, "channels other than RGB and RGBA"), false;
+            else return err = line_error(in.number, "channels other than RGB and RGBA"), false;
             continue;
         }
         int c[4];
         size_t end;
         if (numbers(l, channels, c, end) != channels) {
             const std::string what = channels == 4 ? "not four numbers 0-255" : "not three numbers 0-255";
-            return err = line_error(i, what.c_str()), false;
+            return err = line_error(in.number, what.c_str()), false;
         }
         if (!add(pal, c[0], c[1], c[2], "GIMP Palette", err)) return false;
     }
@@ -141,14 +166,15 @@ long hex_value(const std::string& s) {
 
 // .hex: RRGGBB a line (a # before it is allowed); .txt: AARRGGBB a line
 // after comment lines starting with ";".
-bool read_hex_lines(const std::vector<std::string>& lines, bool with_alpha, zt_palette& pal, std::string& err) {
-    for (size_t i = 0; i < lines.size(); i++) {
-        std::string l = trim(lines[i]);
+bool read_hex_lines(line_reader& in, bool with_alpha, zt_palette& pal, std::string& err) {
+    std::string line;
+    while (in.next(line)) {
+        std::string l = trim(line);
         if (l.empty() || (with_alpha && l[0] == ';')) continue;
         if (!with_alpha && l[0] == '#') l = l.substr(1);
         const size_t digits = with_alpha ? 8 : 6;
         const long v = l.size() == digits ? hex_value(l) : -1;
-        if (v < 0) return err = line_error(i, with_alpha ? "not a colour AARRGGBB" : "not a colour RRGGBB"), false;
+        if (v < 0) return err = line_error(in.number, with_alpha ? "not a colour AARRGGBB" : "not a colour RRGGBB"), false;
         if (!add(pal, int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255), with_alpha ? ".txt" : ".hex", err))
             return false;
     }
@@ -233,19 +259,22 @@ bool zt_palette_decode(const std::string& path, const std::vector<uint8_t>& data
     const bool table_sized = data.size() == 768 || data.size() == 772;
     // Text forms by their first line, then by extension.
     if (!(ext == "act" && table_sized) && looks_like_text(data)) {
-        const std::vector<std::string> lines = lines_of(data);
-        const std::string first = lines.empty() ? "" : trim(lines[0]);
+        line_reader in(data);
+        std::string line;
+        in.next(line);
+        const std::string first = trim(line);
         if (first == "JASC-PAL") {
             pal.form = zt_pal_form::jasc;
-            return read_jasc(lines, pal, err);
+            return read_jasc(in, pal, err);
         }
         if (first == "GIMP Palette") {
             pal.form = zt_pal_form::gpl;
-            return read_gpl(lines, pal, err);
+            return read_gpl(in, pal, err);
         }
         if (ext == "hex" || ext == "txt") {
             pal.form = ext == "hex" ? zt_pal_form::hex : zt_pal_form::txt;
-            return read_hex_lines(lines, ext == "txt", pal, err);
+            line_reader from_start(data);
+            return read_hex_lines(from_start, ext == "txt", pal, err);
         }
     }
     if (ext == "act" || (data.size() == 772 && ext != "pal")) {
@@ -361,7 +390,7 @@ int zt_load_palette(const std::string& path, uint8_t* pal6) {
     if (!zt_palette_decode(path, data, pal, err)) return err.empty() ? 1 : zt_fail("%s: %s", path.c_str(), err.c_str());
     const int changed = zt_palette_to6(pal, pal6);
     if (changed)
-        fprintf(stderr, "zeptool: %s: %d of %d colours changed going from 8 to 6 bits a component\n", path.c_str(),
+        zt_note("%s: %d of %d colours changed going from 8 to 6 bits a component", path.c_str(),
                 changed, pal.entries);
     return 0;
 }
