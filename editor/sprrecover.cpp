@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "editor/sprani.h"
 #include "editor/sprcommon.h"
@@ -18,6 +19,7 @@
 #include "toolkit/device/pump.h"
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/loadspr.h"
+#include "toolkit/formats/shown.h"
 #include "toolkit/formats/wsave.h"
 #include "toolkit/os/os.h"
 #include "toolkit/wpal.h"
@@ -124,7 +126,8 @@ static void remove_recovery_files() {
 }
 
 void recover_report(const char* what, const std::string& why, const char* box_text) {
-    fprintf(stderr, "zepsprite: %s: %s\n", what, why.c_str());
+    // The reasons name paths from the environment: shown escaped.
+    fprintf(stderr, "zepsprite: %s: %s\n", what, zep_shown(why).c_str());
     if (zep_host() && box_text) timedmessage(box_text);
 }
 
@@ -252,19 +255,33 @@ int recover_write_now(std::string* why) {
 }
 
 static void emergency(int reason) {
+    if (reason == ZEP_EMERGENCY_MEMORY) fputs("zepsprite: out of memory\n", stderr);
     std::string why;
     const int written = recover_write_now(&why);
-    if (written > 0) fprintf(stderr, "zepsprite: unsaved sprites kept in %s\n", recover_path().c_str());
+    if (written > 0) fprintf(stderr, "zepsprite: unsaved sprites kept in %s\n", zep_shown(recover_path()).c_str());
     if (written < 0) {
         // With the display gone there is no window to show a box in.
-        if (reason == ZEP_EMERGENCY_DISPLAY) fprintf(stderr, "zepsprite: unsaved sprites could not be kept: %s\n", why.c_str());
+        if (reason == ZEP_EMERGENCY_DISPLAY) fprintf(stderr, "zepsprite: unsaved sprites could not be kept: %s\n", zep_shown(why).c_str());
         else recover_report("unsaved sprites could not be kept", why, "Unsaved sprites NOT kept!");
     }
     // With the display gone the exit handlers must not run: they would try
     // to take the window down over the dead connection.
     if (reason == ZEP_EMERGENCY_DISPLAY) std::_Exit(1);
     if (reason == ZEP_EMERGENCY_SIGNAL) exit(128 + 15);
-    exit(written < 0 ? 1 : 0);
+    exit(written < 0 || reason == ZEP_EMERGENCY_MEMORY ? 1 : 0);
+}
+
+// Memory held back for the way out: when an allocation fails, it is given
+// up so that the recovery copy can still be encoded and written.
+static void* memory_reserve = nullptr;
+static constexpr size_t MEMORY_RESERVE = 48u << 20;
+
+static void out_of_memory() {
+    std::set_new_handler(nullptr);
+    free(memory_reserve);
+    memory_reserve = nullptr;
+    zep_emergency_hook = nullptr;
+    emergency(ZEP_EMERGENCY_MEMORY);
 }
 
 void recover_init() {
@@ -275,6 +292,8 @@ void recover_init() {
     pending_since_us = 0;
     zep_emergency_hook = emergency;
     zep_catch_termination();
+    if (!memory_reserve) memory_reserve = malloc(MEMORY_RESERVE);
+    std::set_new_handler(out_of_memory);
     std::string why;
     if (recovery_dir(why, false).empty())
         recover_report("no recovery copy of unsaved work will be kept", why, "No recovery copy will be kept!");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -173,6 +174,17 @@ int s_open(const uint8_t*, const uint8_t*, const char** why) {
         *why = "no display available";
         return 0;
     }
+    // Without a display the library falls back on drivers that show
+    // nothing; an editor nobody can see would run on unnoticed.  Such a
+    // driver is taken only when SDL_VIDEODRIVER asks for it by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !getenv("SDL_VIDEODRIVER"))
+        for (const char* unseen : {"offscreen", "dummy", "evdev"})
+            if (!strcmp(driver, unseen)) {
+                *why = "no display available";
+                SDL_Quit();
+                return 0;
+            }
     window = SDL_CreateWindow("Zep Sprite Editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 600,
                               SDL_WINDOW_RESIZABLE);
     if (!window) {

@@ -59,6 +59,8 @@ constexpr int ZEP_EMERGENCY_CLOSE = 2;
 // The display is gone: the hook runs at once, from the host's error path,
 // and must end the process itself without drawing.
 constexpr int ZEP_EMERGENCY_DISPLAY = 3;
+// An allocation failed (the editor's own reason; the pump never raises it).
+constexpr int ZEP_EMERGENCY_MEMORY = 4;
 // Installs handlers for SIGTERM, SIGINT and SIGHUP that request the hook.
 void zep_catch_termination();
 
