@@ -36,19 +36,6 @@ zt_bytes scaled(const zt_bytes& pal6) {
     return out;
 }
 
-// A PNG written by libpng's own simplified interface.
-void write_simple_png(const std::string& path, uint32_t format, const zt_bytes& pixels, int w, int h,
-                      const zt_bytes& colormap = {}, int entries = 0) {
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(w);
-    img.height = png_uint_32(h);
-    img.format = format;
-    img.colormap_entries = png_uint_32(entries);
-    ASSERT_TRUE(png_image_write_to_file(&img, path.c_str(), 0, pixels.data(), 0, colormap.empty() ? nullptr : colormap.data()));
-}
-
 TEST(ZeptoolConvert, PictureThroughPngAndBackIsByteIdentical) {
     zep_temp_dir d;
     const zt_bytes pal = zt_test_palette();
@@ -132,7 +119,7 @@ TEST(ZeptoolConvert, ReadsPalettisedPngsOfFewerBitsAndRefusesTruecolourOutsideTh
     // Four colours: libpng stores these with 2 bits a pixel.
     const zt_bytes map = {0, 0, 0, 255, 0, 0, 0, 255, 0, 4, 8, 252};
     const zt_bytes idx = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1};
-    write_simple_png(d.file("small.png"), PNG_FORMAT_RGB_COLORMAP, idx, 5, 2, map, 4);
+    zt_write_simple_png(d.file("small.png"), PNG_FORMAT_RGB_COLORMAP, idx, 5, 2, map, 4);
     auto r = zt_run(d, {"convert", "small.png", "small.cel"});
     ASSERT_EQ(r.status, 0) << r.errors;
     uint8_t pal[768];
@@ -143,7 +130,7 @@ TEST(ZeptoolConvert, ReadsPalettisedPngsOfFewerBitsAndRefusesTruecolourOutsideTh
     EXPECT_EQ(zt_bytes(pal + 12, pal + 768), zt_bytes(756, 0));  // entries the file lacks are black
     wfreeblock(b);
 
-    write_simple_png(d.file("rgb.png"), PNG_FORMAT_RGB, zt_bytes(2 * 2 * 3, 9), 2, 2);
+    zt_write_simple_png(d.file("rgb.png"), PNG_FORMAT_RGB, zt_bytes(2 * 2 * 3, 9), 2, 2);
     r = zt_run(d, {"convert", "rgb.png", "rgb.pcx"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.errors.find("1 colour is not in the palette (#090909)"), std::string::npos) << r.errors;

@@ -2,8 +2,6 @@
 // can hold, text palettes of nothing but line ends, pictures of millions of
 // colours, memory running out, file names that look like options, names XML
 // cannot hold and text that a terminal would obey.
-#include <png.h>
-
 #include <algorithm>
 #include <fstream>
 
@@ -17,16 +15,6 @@ constexpr bool SANITIZED = true;  // memory figures and limits mean other things
 #else
 constexpr bool SANITIZED = false;
 #endif
-
-void write_png(const std::string& path, const zt_bytes& px, int w, int h, png_uint_32 format) {
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(w);
-    img.height = png_uint_32(h);
-    img.format = format;
-    ASSERT_TRUE(png_image_write_to_file(&img, path.c_str(), 0, px.data(), 0, nullptr));
-}
 
 // A side x side palettised sheet of colour 1.
 void write_flat_sheet(const zep_temp_dir& d, int side) {
@@ -159,7 +147,7 @@ TEST(ZeptoolHostile, APictureOfEveryColourCostsItsPixelsNotItsColours) {
         rgb[i * 3 + 1] = uint8_t(i >> 8);
         rgb[i * 3 + 2] = uint8_t(i);
     }
-    write_png(d.file("all.png"), rgb, 4096, 4096, PNG_FORMAT_RGB);
+    zt_write_simple_png(d.file("all.png"), PNG_FORMAT_RGB, rgb, 4096, 4096);
     rgb = zt_bytes();
     struct {
         const char* what;
@@ -185,7 +173,7 @@ TEST(ZeptoolHostile, APictureOfEveryColourCostsItsPixelsNotItsColours) {
 TEST(ZeptoolHostile, RunningOutOfMemorySaysSoAndFails) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizer's allocator reports and aborts by itself";
     zep_temp_dir d;
-    write_png(d.file("big.png"), zt_bytes(size_t(8192) * 8192, 200), 8192, 8192, PNG_FORMAT_GRAY);
+    zt_write_simple_png(d.file("big.png"), PNG_FORMAT_GRAY, zt_bytes(size_t(8192) * 8192, 200), 8192, 8192);
     // 256 MB of pixels in four bytes cannot be had within 300 MB of
     // address space.
     auto r = zep_test_run(d.path, {"/usr/bin/prlimit", "--as=314572800", "--", zep_test_binary("zeptool"), "convert",

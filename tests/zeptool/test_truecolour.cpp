@@ -8,13 +8,7 @@
 namespace {
 
 void write_rgba(const std::string& path, const zt_bytes& rgba, int w, int h) {
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = png_uint_32(w);
-    img.height = png_uint_32(h);
-    img.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr));
+    zt_write_simple_png(path, PNG_FORMAT_RGBA, rgba, w, h);
 }
 
 // A palette whose entry i is grey 4i (6-bit i, 8-bit i << 2 | i >> 4) for

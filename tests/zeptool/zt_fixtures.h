@@ -2,6 +2,7 @@
 // tool and, for the interoperability tests, Debian's Python with Pillow.
 #pragma once
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +71,19 @@ inline void zt_write_good_inputs(const zep_temp_dir& d, zt_bytes* png_out = null
     zep_test_write(d.file("g.pal"), pal);
     std::ofstream(d.file("a.ani")) << "-1 0\n1 5\n-1 0\n";
     if (png_out) *png_out = png;
+}
+
+// A PNG written by libpng's own simplified interface.
+inline void zt_write_simple_png(const std::string& path, uint32_t format, const zt_bytes& pixels, int w, int h,
+                      const zt_bytes& colormap = {}, int entries = 0) {
+    png_image img;
+    memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(w);
+    img.height = png_uint_32(h);
+    img.format = format;
+    img.colormap_entries = png_uint_32(entries);
+    ASSERT_TRUE(png_image_write_to_file(&img, path.c_str(), 0, pixels.data(), 0, colormap.empty() ? nullptr : colormap.data()));
 }
 
 // Runs a Python script with Debian's Pillow.  Without it the test is skipped,
