@@ -315,8 +315,8 @@ int export_sheet(const zt_set& set, const std::vector<int>& slots, const std::ve
             if (l.frames.empty()) continue;
             const size_t first_tile = cell_of[size_t(l.frames[0].slot)];
             if (animations.count(first_tile)) {
-                fprintf(stderr, "zeptool: warning: %s: %s starts on the tile of another list; the tileset plays only the first\n",
-                        so.tsx.c_str(), l.name.c_str());
+                zt_warn("%s: %s starts on the tile of another list; the tileset plays only the first", so.tsx.c_str(),
+                        l.name.c_str());
                 continue;
             }
             tile_animation& ta = animations[first_tile];
