@@ -61,7 +61,9 @@ TEST(ZeptoolHostile, AnAtlasCannotAskForASetLargerThanTheReadersTake) {
         EXPECT_FALSE(std::ifstream(d.file("o.spr")).good()) << c.what;
         // Refused before the sprites took the memory: the sheet and one
         // sprite at most.
-        if (!SANITIZED) EXPECT_LT(r.peak_kb, 700L * 1024) << c.what;
+        if (!SANITIZED) {
+            EXPECT_LT(r.peak_kb, 700L * 1024) << c.what;
+        }
     }
 }
 
@@ -89,7 +91,9 @@ TEST(ZeptoolHostile, TextPalettesAreReadInMemoryOfTheFilesSize) {
         auto r = zt_run(d, {"palette", c.name, "out.hex"});
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.errors;
         // The file is read whole (40 MB); the lines cost nothing more.
-        if (!SANITIZED) EXPECT_LT(r.peak_kb, 100L * 1024) << c.what;
+        if (!SANITIZED) {
+            EXPECT_LT(r.peak_kb, 100L * 1024) << c.what;
+        }
     }
 }
 
@@ -166,7 +170,9 @@ TEST(ZeptoolHostile, APictureOfEveryColourCostsItsPixelsNotItsColours) {
         EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.what << ": " << r.errors;
         // The pixels in four bytes, their indices and the picture: about
         // 100 MB, where a map of every colour took a gigabyte.
-        if (!SANITIZED) EXPECT_LT(r.peak_kb, 300L * 1024) << c.what;
+        if (!SANITIZED) {
+            EXPECT_LT(r.peak_kb, 300L * 1024) << c.what;
+        }
     }
 }
 
@@ -207,7 +213,9 @@ TEST(ZeptoolHostile, AfterTwoDashesEveryArgumentIsAFile) {
         auto r = zt_run(d, c.args);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.errors;
         EXPECT_EQ(r.output.find("usage:"), std::string::npos) << c.what;
-        if (*c.output) EXPECT_TRUE(std::ifstream(d.file(c.output)).good()) << c.what;
+        if (*c.output) {
+            EXPECT_TRUE(std::ifstream(d.file(c.output)).good()) << c.what;
+        }
         EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.what << ": " << r.errors;
     }
     zep_temp_dir d;
