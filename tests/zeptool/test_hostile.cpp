@@ -201,9 +201,9 @@ TEST(ZeptoolHostile, AfterTwoDashesEveryArgumentIsAFile) {
          {"lib", "create", "l.dat", "--", "-h", "--help", "-o"}, 0, "l.dat", ""},
         {"-h after -- is a file info describes", {"info", "--", "-h"}, 0, "", ""},
         {"-o after -- is a file, not the output directory",
-         {"convert", "--to", "png", "-o", "out", "--", "-o"}, 2, "", "-o: unknown picture format"},
-        {"--help after -- is a file, so help is not shown",
-         {"convert", "--to", "png", "-o", "out", "--", "p.pcx", "--help"}, 2, "", "--help: unknown picture format"},
+         {"convert", "--to", "png", "-o", "out", "--", "-o"}, 0, "out/-o.png", ""},
+        {"--help after -- is a file (a picture known by its content), so help is not shown",
+         {"convert", "--to", "png", "-o", "out", "--", "p.pcx", "--help"}, 0, "out/--help.png", ""},
         {"before -- the options still work", {"convert", "--to", "png", "-o", "out", "p.pcx"}, 0, "out/p.png", ""},
     };
     for (auto& c : cases) {
