@@ -7,6 +7,7 @@
 #include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
@@ -19,10 +20,9 @@
 int32_t gridvars[GRID_VARS] = {16, 16, 20, 12, 1, 1, 0, 0};
 const char numbers[] = "0123456789";
 
-static const char* const labels[GRID_VARS] = {
-    "        Grid Width:", "       Grid Height:", " Number of columns:", "    Number of rows:",
-    "Horizontal Spacing:", "  Vertical spacing:", "  Offset from left:", "   Offset from top:",
-};
+constexpr panel GRID_DIALOG = makepanel(GRID_CONTROLS, GRID_PANEL);
+constexpr int VIEW_BUTTON = controlindex(GRID_CONTROLS, "view"), GRAB_BUTTON = controlindex(GRID_CONTROLS, "grab"),
+              EXIT_BUTTON = controlindex(GRID_CONTROLS, "exit");
 
 static void textstate() {
     wtextcolor(255);
@@ -30,34 +30,19 @@ static void textstate() {
     wtexttransparent(2);
 }
 
-static void valuebox(int k) {
-    const int16_t y = int16_t(44 + 11 * k);
-    wbutt(200, y, 233, int16_t(y + 9));
-}
+static void valuebox(int k) { wbutt(GRID_CONTROLS[GRID_FIRST_FIELD + k].face); }
 
 static void printvalue(int k) {
     textstate();
-    zepprintf(210, int16_t(45 + 11 * k), nullptr, "%i", int(gridvars[k]));
+    zepprintf(210, int16_t(gridfieldy(k) + 1), nullptr, "%i", int(gridvars[k]));
 }
 
 void gridmenu() {
     moff();
     fullclip();
-    wbutt(20, 20, 300, 180);
     textstate();
-    wouttextxy(120, 22, nullptr, "Grid Grab");
-    for (int k = 0; k < GRID_VARS; k++) wouttextxy(30, int16_t(44 + 11 * k), nullptr, labels[k]);
-    wbutt(35, 150, 115, 175);
-    wbutt(120, 150, 200, 175);
-    wbutt(205, 150, 285, 175);
-    textstate();
-    wouttextxy(59, 159, nullptr, "View");
-    wouttextxy(144, 159, nullptr, "Grab");
-    wouttextxy(229, 159, nullptr, "Exit");
-    for (int k = 0; k < GRID_VARS; k++) {
-        valuebox(k);
-        printvalue(k);
-    }
+    panel_draw(GRID_DIALOG);
+    for (int k = 0; k < GRID_VARS; k++) printvalue(k);
     mon();
 }
 
@@ -100,7 +85,7 @@ static void editvalue(int k) {
     char text[8];
     snprintf(text, sizeof text, "%i", int(gridvars[k]));
     textstate();
-    wstring(210, int16_t(45 + 11 * k), text, numbers, 2);
+    wstring(210, int16_t(gridfieldy(k) + 1), text, numbers, 2);
     int32_t v = atoi(text);
     if (v < 0) v = 0;
     if (k <= 1 && v > 64) v = 64;
@@ -129,9 +114,12 @@ void sprgrid() {
         readmouse();
         if (zep_quit_requested) break;
         if (!(pbut & 1)) continue;
+        // The controls follow the pointer itself, asked again after each
+        // field edited (the pointer may have moved while typing).
         for (int k = 0; k < GRID_VARS; k++)
-            if (hitbutton(201, int16_t(45 + 11 * k), 232, int16_t(52 + 11 * k))) editvalue(k);
-        if (hitbutton(36, 151, 114, 174)) {
+            if (GRID_CONTROLS[GRID_FIRST_FIELD + k].hit.holds(mouse.x, mouse.y)) editvalue(k);
+        const int hit = panel_hit(GRID_DIALOG, mouse.x, mouse.y);
+        if (hit == VIEW_BUTTON) {
             moff();
             showpage();
             performgrid(1);
@@ -141,14 +129,14 @@ void sprgrid() {
             waitrelease();
             backtodialog();
             mon();
-        } else if (hitbutton(121, 151, 199, 174)) {
+        } else if (hit == GRAB_BUTTON) {
             moff();
             showpage();
             performgrid(2);
             backtodialog();
             mon();
             waitrelease();
-        } else if (hitbutton(206, 151, 284, 174)) {
+        } else if (hit == EXIT_BUTTON) {
             done = true;
         }
     }

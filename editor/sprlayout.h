@@ -279,6 +279,35 @@ constexpr control ROTATE_CONTROLS[] = {
 };
 constexpr rect ROTATE_BOUNDS = {70, 30, 250, 180};  // the pointer stays on the panel
 
+// The grid grab dialog: its panel and title, the eight value fields (their
+// labels to the left of them), and View, Grab and Exit.  A field or a
+// button answers strictly inside its face's border.
+constexpr int16_t gridfieldy(int k) { return int16_t(44 + 11 * k); }
+constexpr control gridfield(const char* name, int k, const char* label) {
+    return {name, {200, gridfieldy(k), 233, int16_t(gridfieldy(k) + 9)},
+            strict({201, int16_t(gridfieldy(k) + 1), 232, int16_t(gridfieldy(k) + 8)}), label, 30, gridfieldy(k)};
+}
+constexpr control gridbutton(const char* name, int16_t x1, const char* label) {
+    return {name, {x1, 150, int16_t(x1 + 80), 175}, strict({int16_t(x1 + 1), 151, int16_t(x1 + 79), 174}), label,
+            int16_t(x1 + 24), 159};
+}
+constexpr control GRID_CONTROLS[] = {
+    {"panel", {20, 20, 300, 180}, NO_HIT, "Grid Grab", 120, 22},
+    gridfield("width", 0, "        Grid Width:"),
+    gridfield("height", 1, "       Grid Height:"),
+    gridfield("columns", 2, " Number of columns:"),
+    gridfield("rows", 3, "    Number of rows:"),
+    gridfield("horizontal spacing", 4, "Horizontal Spacing:"),
+    gridfield("vertical spacing", 5, "  Vertical spacing:"),
+    gridfield("offset from left", 6, "  Offset from left:"),
+    gridfield("offset from top", 7, "   Offset from top:"),
+    gridbutton("view", 35, "View"),
+    gridbutton("grab", 120, "Grab"),
+    gridbutton("exit", 205, "Exit"),
+};
+constexpr int GRID_FIRST_FIELD = 1;             // controls 1-8 are the fields of gridvars 0-7
+constexpr rect GRID_PANEL = {20, 20, 300, 180};
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

@@ -28,8 +28,9 @@ TEST(GridGrab, ASheetOf16x16SpritesFillsSlots1To240) {
     // the other tool bank: look at the grid, then grab.
     const std::string s = loadpic(BLK, "sheet.blk") + "click 160 100 right\nframes 2\n" + cancelrow + nextslot +
                           bankswitch + tool(TOOL_GRID_GRAB) + "frames 2\nshot " + shots + "/grid_dialog.png\n" +
-                          "click 75 162\nframes 2\nshot " + shots + "/grid_view.png\nclick 160 100\nframes 2\n" +
-                          "click 160 162\nframes 2\nshot " + shots + "/grid_after_grab.png\nclick 245 162\n" +
+                          click(GRID_CONTROLS, "view") + "frames 2\nshot " + shots + "/grid_view.png\nclick 160 100\nframes 2\n" +
+                          click(GRID_CONTROLS, "grab") + "frames 2\nshot " + shots + "/grid_after_grab.png\n" +
+                          click(GRID_CONTROLS, "exit") +
                           "frames 2\n" + bankswitch + save("out.spr") + quit;
     auto r = zep_test_run_editor(dir.path, s, false);
     ASSERT_EQ(r.status, 0) << r.errors;

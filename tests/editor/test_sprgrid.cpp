@@ -3,11 +3,15 @@
 #include <map>
 
 #include "editor/sprgrid.h"
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/wbutt.h"
 #include "toolkit/wtext.h"
 
 namespace {
+
+// A click on the grid dialog's control of that name.
+std::string press(const char* name) { return edscript::click(GRID_CONTROLS, name); }
 
 // The colour of screen pixel (x, y) while grabbing: every position of a
 // 16x16 window differs, so a cut block tells where it came from.
@@ -113,11 +117,9 @@ TEST_F(Grid, ViewOutlinesEveryCellInColour1) {
 
 TEST_F(Grid, TheValueFieldsTakeTwoDigitsAndLimitTheCellSize) {
     // Width box: 99 becomes 64; column box: 7; then Exit.
-    script("release all\nframes 2\n"
-          "click 216 48\nkey delete\nkey delete\ntype 99\nkey enter\n"
-          "click 216 70\nkey delete\nkey delete\ntype 7\nkey enter\n"
-          "click 216 59\nkey delete\nkey delete\nkey enter\n"
-          "click 245 162\n");
+    script("release all\nframes 2\n" + press("width") + "key delete\nkey delete\ntype 99\nkey enter\n" + press("columns") +
+           "key delete\nkey delete\ntype 7\nkey enter\n" + press("height") + "key delete\nkey delete\nkey enter\n" +
+           press("exit"));
     wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);
     sprgrid();
     EXPECT_EQ(gridvars[0], 64);
@@ -137,8 +139,8 @@ TEST_F(Grid, TheValueFieldsTakeTwoDigitsAndLimitTheCellSize) {
 }
 
 TEST_F(Grid, GrabFromTheDialogUsesThePicturePageAndRestoresTheDialog) {
-    script("release all\nframes 2\nclick 75 162\nframes 2\nclick 100 100\nframes 2\n"
-           "click 160 162\nframes 2\nclick 245 162\n");
+    script("release all\nframes 2\n" + press("view") + "frames 2\nclick 100 100\nframes 2\n" + press("grab") +
+           "frames 2\n" + press("exit"));
     // The picture page holds the sheet; the screen shows the editor.
     for (int y = 0; y < 200; y++)
         for (int x = 0; x < 320; x++) clipboard[4 + y * 320 + x] = sheet(x, y);
