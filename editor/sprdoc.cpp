@@ -83,11 +83,30 @@ static uint8_t onionat(int x, int y) {
 // Grid cell (gx, gy) of the region, for edit-area pixel (ex, ey).  An onion
 // pixel is a checkerboard of its colour and black, which no pixel of the
 // area can look like: the area's pixels fill their cells.
+// True when the surface already shows the cell at (x1, y1) as fillcell
+// draws it (colour c, with onion colour o on the checkerboard's squares)
+// and the whole cell lies inside the surface and the clip: drawing it again
+// would change nothing.
+static bool cellshown(int x1, int y1, uint8_t c, uint8_t o) {
+    const int x2 = x1 + mag - 1, y2 = y1 + mag - 1;
+    if (x1 < tx || y1 < ty || x2 > bx || y2 > by || x2 >= ZEP_SYS.curwidth || y2 >= ZEP_SYS.curheight) return false;
+    for (int j = 0; j < mag; j++) {
+        const uint8_t* row = abuf + (y1 + j) * ZEP_SYS.curwidth + x1;
+        for (int i = 0; i < mag; i++)
+            if (row[i] != (o && ((i + j) & 1) == 0 ? o : c)) return false;
+    }
+    return true;
+}
+
 static void fillcell(int gx, int gy, int ex, int ey, uint8_t c) {
     const int16_t x1 = int16_t(GRID_X + gx * mag), y1 = int16_t(GRID_Y + gy * mag);
+    const uint8_t o = c == 0 ? onionat(ex, ey) : 0;
+    if (cellshown(x1, y1, c, o)) {
+        wsetcolor(o ? o : c);  // the colour drawing would have left current
+        return;
+    }
     wsetcolor(c);
     wbar(x1, y1, int16_t(x1 + mag - 1), int16_t(y1 + mag - 1));
-    const uint8_t o = c == 0 ? onionat(ex, ey) : 0;
     if (!o) return;
     wsetcolor(o);
     for (int j = 0; j < mag; j++)
@@ -115,7 +134,39 @@ void doc_showpixel(int x, int y) {
 
 void doc_viewback() { wputblock(VIEW_X, VIEW_Y, doc_area(), 0); }
 
+// True when the surface already shows the whole row of cells of edit-area
+// row y as fillcell draws them, all of it inside the surface and the clip.
+// One row of the screen is built and compared at a time, so an unchanged
+// row costs a few comparisons of 128 bytes.
+static bool gridrowshown(int y) {
+    const int x1 = GRID_X, y1 = GRID_Y + (y - sy + 1) * mag, n = (rx - sx + 1) * mag;
+    const int x2 = x1 + n - 1, y2 = y1 + mag - 1;
+    if (n > GRID_PIXELS || x1 < tx || y1 < ty || x2 > bx || y2 > by || x2 >= ZEP_SYS.curwidth ||
+        y2 >= ZEP_SYS.curheight)
+        return false;
+    uint8_t want[GRID_PIXELS];
+    bool onions = false;
+    for (int j = 0; j < mag; j++) {
+        if (j == 0 || onions) {
+            uint8_t* p = want;
+            for (int x = sx - 1; x <= rx - 1; x++) {
+                const uint8_t c = doc_at(x, y), o = c == 0 ? onionat(x, y) : 0;
+                onions |= o != 0;
+                for (int i = 0; i < mag; i++) *p++ = o && ((i + j) & 1) == 0 ? o : c;
+            }
+        }
+        if (memcmp(abuf + (y1 + j) * ZEP_SYS.curwidth + x1, want, size_t(n)) != 0) return false;
+    }
+    return true;
+}
+
 static void redrawgridrow(int y) {
+    if (gridrowshown(y)) {
+        // The colour drawing the row's last cell would have left current.
+        const uint8_t c = doc_at(rx - 1, y), o = c == 0 ? onionat(rx - 1, y) : 0;
+        wsetcolor(o ? o : c);
+        return;
+    }
     for (int x = sx - 1; x <= rx - 1; x++) fillcell(x - sx + 1, y - sy + 1, x, y, doc_at(x, y));
 }
 static void redrawgridcol(int x) {
@@ -133,8 +184,15 @@ void drawsprite() {
     max = int16_t(w * mag);
     may = int16_t(h * mag);
     moff();
+    // The grid area is cleared where no cell lies; the cells are drawn
+    // where the screen does not show them already.  The screen ends as if
+    // the whole area had been cleared and every cell drawn.
+    const rect a = GRID_AREA;
     wsetcolor(0);
-    wbar(GRID_AREA);
+    wbar(a.x1, a.y1, a.x2, int16_t(GRID_Y - 1));
+    wbar(a.x1, GRID_Y, int16_t(GRID_X - 1), a.y2);
+    if (GRID_X + max <= a.x2) wbar(int16_t(GRID_X + max), GRID_Y, a.x2, a.y2);
+    if (GRID_Y + may <= a.y2) wbar(GRID_X, int16_t(GRID_Y + may), int16_t(GRID_X + max - 1), a.y2);
     wsetcolor(1);
     wrectangle(GRID_AREA.x1, GRID_AREA.y1, int16_t(max + GRID_X), int16_t(may + GRID_Y));
     redrawgrid();

@@ -41,20 +41,35 @@ static constexpr uint64_t CHECK_US = 1000000;
 static constexpr uint64_t MOST_PENDING_US = 4000000;
 
 namespace {
-// FNV-1a taken eight bytes at a step: a full set (8 MB) hashes in about
-// 2.5 ms instead of 10, and a change anywhere still changes the value.
+// FNV-1a taken eight bytes at a step in four lanes that do not wait on one
+// another (a full set, 8 MB, hashes in well under a millisecond); a change
+// anywhere still changes the value.
 struct fnv {
-    uint64_t h = 1469598103934665603ull;
+    static constexpr uint64_t PRIME = 1099511628211ull;
+    uint64_t lane[4] = {1469598103934665603ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
+    static uint64_t step(uint64_t h, uint64_t w) {
+        h = (h ^ w) * PRIME;
+        return h ^ (h >> 29);
+    }
     void mix(const void* data, size_t n) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
         size_t i = 0;
+        for (; i + 32 <= n; i += 32) {
+            uint64_t w[4];
+            memcpy(w, p + i, 32);
+            for (int k = 0; k < 4; k++) lane[k] = step(lane[k], w[k]);
+        }
         for (; i + 8 <= n; i += 8) {
             uint64_t w;
             memcpy(&w, p + i, 8);
-            h = (h ^ w) * 1099511628211ull;
-            h ^= h >> 29;
+            lane[0] = step(lane[0], w);
         }
-        for (; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+        for (; i < n; i++) lane[0] = (lane[0] ^ p[i]) * PRIME;
+    }
+    uint64_t value() const {
+        uint64_t h = lane[0];
+        for (int k = 1; k < 4; k++) h = step(h, lane[k]);
+        return h;
     }
 };
 }  // namespace
@@ -73,7 +88,7 @@ static void mix_set(fnv& f) {
 static uint64_t set_hash() {
     fnv f;
     mix_set(f);
-    return f.h;
+    return f.value();
 }
 
 static uint64_t session_hash() {
@@ -84,7 +99,7 @@ static uint64_t session_hash() {
     f.mix(wblockpixels(doc_area()), DOC_SIDE * DOC_SIDE);
     f.mix(ans, sizeof ans);
     f.mix(ad, sizeof ad);
-    return f.h;
+    return f.value();
 }
 
 static constexpr const char* RECOVERY_NAME = "recovery.spr";

@@ -4,6 +4,9 @@
 #include "editor/sprrota.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 #include "editor/sprcommon.h"
 #include "editor/sprdoc.h"
@@ -206,11 +209,12 @@ static void oneframe() {
 // Scans for the first column or row holding a pixel other than 0 within
 // the given rows or columns; ends on the last value when none does.
 static int scancols(int from, int to, int y1, int y2) {
-    const int d = from < to ? 1 : -1;
+    const int d = from < to ? 1 : -1, w = ZEP_SYS.curwidth;
     int x = from;
     for (;; x += d) {
-        for (int y = y1; y <= y2; y++)
-            if (wgetpixel(int16_t(x), int16_t(y))) return x;
+        const uint8_t* p = abuf + y1 * w + x;
+        for (int y = y1; y <= y2; y++, p += w)
+            if (*p) return x;
         if (x == to) return x;
     }
 }
@@ -219,11 +223,38 @@ static int scanrows(int from, int to, int x1, int x2) {
     const int d = from < to ? 1 : -1;
     int y = from;
     for (;; y += d) {
+        const uint8_t* row = abuf + y * ZEP_SYS.curwidth;
         for (int x = x1; x <= x2; x++)
-            if (wgetpixel(int16_t(x), int16_t(y))) return y;
+            if (row[x]) return y;
         if (y == to) return y;
     }
 }
+
+// A progress line at one place, drawn only for the frames the host shows
+// (those a retrace follows, and the last).  The lines are opaque, start at
+// the same place and end in spaces, so the widest line skipped since the
+// last one drawn, drawn first, leaves the screen as drawing every line did.
+struct progressline {
+    int16_t x, y;
+    char skipped[96] = "";
+    void frame(bool shown, const char* format, ...) __attribute__((format(printf, 3, 4))) {
+        char text[96];
+        va_list ap;
+        va_start(ap, format);
+        vsnprintf(text, sizeof text, format, ap);
+        va_end(ap);
+        if (!shown) {
+            if (wgettextwidth(text, nullptr) > wgettextwidth(skipped, nullptr)) memcpy(skipped, text, sizeof text);
+            return;
+        }
+        if (wgettextwidth(skipped, nullptr) > wgettextwidth(text, nullptr)) wouttextxy(x, y, nullptr, skipped);
+        wouttextxy(x, y, nullptr, text);
+        skipped[0] = 0;
+    }
+};
+
+// Frames between two retraces while frames are made.
+constexpr int32_t FRAMES_PER_RETRACE = 8;
 
 static void multipleframes() {
     // With the end below the start the run still goes up from the lower
@@ -242,9 +273,11 @@ static void multipleframes() {
     menutext();
     int left = CX, right = CX, top = CY, bottom = CY;
     float angle = 0;
+    progressline title{0, 0}, size{0, 8};
     for (int32_t k = first; k <= last; k++) {
-        zepprintf(0, 0, nullptr, "Calculating Maximum sprite size");
-        zepprintf(0, 8, nullptr, "X: %i  Y: %i   ", right - left, bottom - top);
+        const bool shown = (k - first) % FRAMES_PER_RETRACE == FRAMES_PER_RETRACE - 1 || k == last;
+        title.frame(shown, "Calculating Maximum sprite size");
+        size.frame(shown, "X: %i  Y: %i   ", right - left, bottom - top);
         drawturned(angle);
         const int r = scancols(209, 2, 50, 149), b = scanrows(149, 9, 110, 209);
         const int l = scancols(111, 318, 50, 149), t = scanrows(51, 198, 110, 209);
@@ -257,7 +290,7 @@ static void multipleframes() {
         angle += step;
         wrapangle(&angle);
         // Let the host show the progress and deliver events now and then.
-        if ((k - first) % 8 == 7) wretrace();
+        if ((k - first) % FRAMES_PER_RETRACE == FRAMES_PER_RETRACE - 1) wretrace();
     }
     if (left < 127) left = 127;
     if (top < 67) top = 67;
@@ -265,13 +298,15 @@ static void multipleframes() {
     if (bottom > 130) bottom = 130;
     wcls(0);
     angle = 0;
+    progressline frameline{0, 0};
     for (int32_t s = first; s <= last; s++) {
-        zepprintf(0, 0, nullptr, "Frame:%i  Degrees:%2.2f     ", int(s), double(angle));
+        const bool shown = (s - first) % FRAMES_PER_RETRACE == FRAMES_PER_RETRACE - 1 || s == last;
+        frameline.frame(shown, "Frame:%i  Degrees:%2.2f     ", int(s), double(angle));
         drawturned(angle);
         angle += step;
         wrapangle(&angle);
         storeslot(s, int16_t(left), int16_t(top), int16_t(right), int16_t(bottom));
-        if ((s - first) % 8 == 7) wretrace();
+        if ((s - first) % FRAMES_PER_RETRACE == FRAMES_PER_RETRACE - 1) wretrace();
     }
     mon();
 }

@@ -174,8 +174,7 @@ static void wtpolyline(int32_t nrows, int32_t x1, int32_t y1, int32_t u1, int32_
 
 // One row of the textured polygon from x1 to x2 with texture coordinates
 // interpolated between the ends.
-static void wtextline(int32_t x1, int32_t x2, int32_t row, int32_t us, int32_t vs, int32_t ue, int32_t ve,
-                      int16_t method) {
+void wtextline(int32_t x1, int32_t x2, int32_t row, int32_t us, int32_t vs, int32_t ue, int32_t ve, int16_t method) {
     if (x1 > x2) {
         std::swap(x1, x2);
         std::swap(us, ue);
@@ -207,27 +206,27 @@ static void wtextline(int32_t x1, int32_t x2, int32_t row, int32_t us, int32_t v
 
     // The texel is tracked as an offset into the texture; a texel outside it
     // (texture coordinates past its edges) is skipped rather than read.
+    // After k pixels the offset has moved by k whole steps and one carry for
+    // each time k fractions passed 256, that is (k * part) >> 8 carries, so
+    // the loop computes it from the pixel's index with no branch on a carry.
     const uint8_t* tex = wblockpixels(zeptexture);
-    const ptrdiff_t limit = static_cast<ptrdiff_t>(tw) * th;
-    ptrdiff_t t = static_cast<ptrdiff_t>(vs) * tw + us;
+    const size_t limit = static_cast<size_t>(tw) * static_cast<size_t>(th);
+    const ptrdiff_t t0 = static_cast<ptrdiff_t>(vs) * tw + us;
     uint8_t* d = abuf + static_cast<ptrdiff_t>(row) * ZEP_SYS.curwidth + x1;
-    uint8_t* const dend = d + (x2 - x1 + 1);
-    unsigned xacc = 0, yacc = 0;
-    for (; d < dend; d++) {
-        if (t >= 0 && t < limit) {
-            const uint8_t c = tex[t];
-            if (method == 0 || c != 0) *d = c;
+    const int32_t n = x2 - x1 + 1;
+    const ptrdiff_t xcarry = xincone, ycarry = yincone;
+    const uint32_t xp = xpart, yp = ypart;
+    ptrdiff_t tw_k = t0;  // t0 + k whole steps
+    uint32_t xa = 0, ya = 0;  // k * xpart, k * ypart
+    if (method == 0) {
+        for (int32_t k = 0; k < n; k++, tw_k += whole, xa += xp, ya += yp) {
+            const ptrdiff_t t = tw_k + xcarry * ptrdiff_t(xa >> 8) + ycarry * ptrdiff_t(ya >> 8);
+            if (static_cast<size_t>(t) < limit) d[k] = tex[t];
         }
-        t += whole;
-        xacc += xpart;
-        if (xacc > 255) {
-            xacc -= 256;
-            t += xincone;
-        }
-        yacc += ypart;
-        if (yacc > 255) {
-            yacc -= 256;
-            t += yincone;
+    } else {
+        for (int32_t k = 0; k < n; k++, tw_k += whole, xa += xp, ya += yp) {
+            const ptrdiff_t t = tw_k + xcarry * ptrdiff_t(xa >> 8) + ycarry * ptrdiff_t(ya >> 8);
+            if (static_cast<size_t>(t) < limit && tex[t] != 0) d[k] = tex[t];
         }
     }
 }

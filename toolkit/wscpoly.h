@@ -50,6 +50,11 @@ void wscan_convertpoly(const polypoint* points, int16_t count, scanpoly* poly);
 void wdraw_scanpoly(int16_t xoff, int16_t yoff, const scanpoly* poly, polyhline run);
 void wfree_scanpoly(scanpoly* poly);
 
+// One row of a textured polygon: x1 to x2 (clipped to the clip's columns)
+// on the row, texture coordinates (us, vs) to (ue, ve) across it, from
+// zeptexture, with the method of wtexturedpoly.
+void wtextline(int32_t x1, int32_t x2, int32_t row, int32_t us, int32_t vs, int32_t ue, int32_t ve, int16_t method);
+
 // Fills the convex polygon with texels of texture; method 0 copies every
 // texel, any other value skips texels of colour 0.
 void wtexturedpoly(const polypoint* points, int16_t count, int16_t xoff, int16_t yoff, block texture,

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "editor/sprlayout.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -33,6 +34,84 @@ TEST_F(Screen, MagnificationFollowsTheLargerSideOfTheRegion) {
 }
 
 static uint8_t pattern(int x, int y) { return uint8_t(1 + (x * 7 + y * 13) % 200); }
+
+// The grid as drawn by clearing its whole area and drawing every cell,
+// each cell a bar of its colour, an onion pixel of a 0 cell on the
+// checkerboard's even squares.
+static std::vector<uint8_t> drawnwhole(const std::vector<uint8_t>& before, int16_t cx1, int16_t cy1, int16_t cx2,
+                                       int16_t cy2) {
+    std::vector<uint8_t> s = before;
+    auto put = [&](int x, int y, uint8_t c) {
+        if (x >= cx1 && x <= cx2 && y >= cy1 && y <= cy2) s[size_t(y * 320 + x)] = c;
+    };
+    for (int y = GRID_AREA.y1; y <= GRID_AREA.y2; y++)
+        for (int x = GRID_AREA.x1; x <= GRID_AREA.x2; x++) put(x, y, 0);
+    for (int x = GRID_AREA.x1; x <= max + GRID_X; x++) put(x, GRID_AREA.y1, 1), put(x, may + GRID_Y, 1);
+    for (int y = GRID_AREA.y1; y <= may + GRID_Y; y++) put(GRID_AREA.x1, y, 1), put(max + GRID_X, y, 1);
+    const block o = onion ? sprites[snum + onion] : nullptr;
+    for (int ey = sy - 1; ey <= ry - 1; ey++)
+        for (int ex = sx - 1; ex <= rx - 1; ex++) {
+            const uint8_t c = doc_at(ex, ey);
+            const uint8_t oc = c == 0 && o && ex < wgetblockwidth(o) && ey < wgetblockheight(o)
+                                   ? wblockpixels(o)[ey * wgetblockwidth(o) + ex]
+                                   : 0;
+            const int x1 = GRID_X + (ex - sx + 1) * mag, y1 = GRID_Y + (ey - sy + 1) * mag;
+            for (int j = 0; j < mag; j++)
+                for (int i = 0; i < mag; i++) put(x1 + i, y1 + j, oc && (i + j) % 2 == 0 ? oc : c);
+        }
+    return s;
+}
+
+// drawsprite draws only the cells the screen does not show already and
+// clears only around them; the screen must end as the whole redraw leaves
+// it, whatever was there before: a grid already right, one cell changed,
+// garbage, another region, the onion skin, a narrow clip.
+TEST_F(Screen, TheGridEndsAsAWholeRedrawLeavesIt) {
+    std::vector<uint8_t> cells(64 * 64);
+    for (size_t i = 0; i < cells.size(); i++) cells[i] = uint8_t(i % 3 ? (i * 37) % 251 : 0);
+    sprites[4] = wallocblock(40, 50);
+    for (int i = 0; i < 40 * 50; i++) wblockpixels(sprites[4])[i] = uint8_t(100 + i % 50);
+    struct {
+        const char* what;
+        int16_t sx, sy, rx, ry, onion;
+        bool garbage, onechanged;
+        rect clip;
+    } cases[] = {
+        {"whole area drawn twice", 1, 1, 64, 64, 0, false, false, {0, 0, 319, 199}},
+        {"one cell changed", 1, 1, 64, 64, 0, false, true, {0, 0, 319, 199}},
+        {"garbage under the grid", 1, 1, 64, 64, 0, true, false, {0, 0, 319, 199}},
+        {"a 3x3 region after the whole area", 5, 9, 7, 11, 0, false, false, {0, 0, 319, 199}},
+        {"a wide region", 1, 10, 64, 20, 0, true, true, {0, 0, 319, 199}},
+        {"a tall region", 30, 1, 35, 64, 0, false, true, {0, 0, 319, 199}},
+        {"the onion skin", 1, 1, 64, 64, 1, false, true, {0, 0, 319, 199}},
+        {"the onion skin on a region", 2, 2, 20, 30, -1, true, false, {0, 0, 319, 199}},
+        {"a clip across the grid", 1, 1, 40, 40, 0, true, true, {20, 7, 61, 90}},
+    };
+    std::vector<uint8_t> before(64000);
+    for (const auto& c : cases) {
+        snum = c.onion == 1 ? 3 : 5;
+        onion = c.onion;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) doc_set(x, y, cells[size_t(y * 64 + x)]);
+        sx = 1, sy = 1, rx = 64, ry = 64;
+        drawsprite();  // what the screen showed before
+        if (c.garbage)
+            for (int i = 0; i < 64000; i++) zep_screen[i] = uint8_t(i * 13 + 5);
+        sx = c.sx, sy = c.sy, rx = c.rx, ry = c.ry;
+        if (c.onechanged) doc_set(sx + 1, sy, uint8_t(doc_at(sx + 1, sy) + 1));
+        memcpy(before.data(), zep_screen, 64000);
+        wclip(c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2);
+        drawsprite();
+        // mag, max and may of this region, as drawsprite sets them
+        const std::vector<uint8_t> want = drawnwhole(before, c.clip.x1, c.clip.y1, c.clip.x2, c.clip.y2);
+        wclip(0, 0, 319, 199);
+        int differ = 0, first = -1;
+        for (int i = 0; i < 64000; i++)
+            if (zep_screen[i] != want[size_t(i)]) differ++, first = first < 0 ? i : first;
+        EXPECT_EQ(differ, 0) << c.what << ": first at (" << first % 320 << ", " << first / 320 << ")";
+    }
+    onion = 0;
+}
 
 TEST_F(Screen, ScrollingMovesTheWholeAreaWithWrapAround) {
     struct region { int16_t sx, sy, rx, ry; };

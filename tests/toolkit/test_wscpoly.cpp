@@ -233,6 +233,140 @@ TEST_F(PolyTest, RotatedTextureCoversTheRotatedSquare) {
     wfreeblock(tex);
 }
 
+// The span routine as it was first written, carry by carry, for the
+// comparison below.
+void reference_textline(int32_t x1, int32_t x2, int32_t row, int32_t us, int32_t vs, int32_t ue, int32_t ve,
+                        int16_t method) {
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(us, ue);
+        std::swap(vs, ve);
+    }
+    int32_t du = 0, dv = 0;
+    if (x1 != x2) {
+        du = ((ue - us) * 256) / (x2 - x1);
+        dv = ((ve - vs) * 256) / (x2 - x1);
+    }
+    if (x1 < tx) {
+        const int64_t n = tx - x1;
+        us += static_cast<int32_t>((n * du) / 256);
+        vs += static_cast<int32_t>((n * dv) / 256);
+        x1 = tx;
+    }
+    if (x2 > bx) x2 = bx;
+    if (x2 < x1) return;
+    const int32_t tw = wgetblockwidth(zeptexture), th = wgetblockheight(zeptexture);
+    const int32_t xw = du / 256, yw = dv / 256;
+    const unsigned xp = static_cast<unsigned>(std::abs(du - xw * 256)), yp = static_cast<unsigned>(std::abs(dv - yw * 256));
+    const ptrdiff_t xinc = du > 0 ? 1 : -1, yinc = dv > 0 ? tw : -tw, whole = xw + static_cast<ptrdiff_t>(yw) * tw;
+    const uint8_t* tex = wblockpixels(zeptexture);
+    const ptrdiff_t limit = static_cast<ptrdiff_t>(tw) * th;
+    ptrdiff_t t = static_cast<ptrdiff_t>(vs) * tw + us;
+    uint8_t* d = abuf + static_cast<ptrdiff_t>(row) * ZEP_SYS.curwidth + x1;
+    uint8_t* const dend = d + (x2 - x1 + 1);
+    unsigned xacc = 0, yacc = 0;
+    for (; d < dend; d++) {
+        if (t >= 0 && t < limit) {
+            const uint8_t c = tex[t];
+            if (method == 0 || c != 0) *d = c;
+        }
+        t += whole;
+        xacc += xp;
+        if (xacc > 255) {
+            xacc -= 256;
+            t += xinc;
+        }
+        yacc += yp;
+        if (yacc > 255) {
+            yacc -= 256;
+            t += yinc;
+        }
+    }
+}
+
+// A texture of random colours with a share of 0s.
+block random_texture(std::mt19937& rng, int16_t w, int16_t h) {
+    block t = wallocblock(w, h);
+    for (int i = 0; i < w * h; i++) wblockpixels(t)[i] = rng() % 4 ? static_cast<uint8_t>(rng()) : 0;
+    return t;
+}
+
+// wtexturedpoly draws each row with wtextline from the crossing tables it
+// leaves behind; the same rows drawn by the reference span must give the
+// same screen, byte for byte: squares turned through every whole degree at
+// several sizes (as the free rotation turns a sprite), with both methods,
+// under a clip, and random outlines.
+TEST_F(PolyTest, SpansAreThoseOfTheCarryByCarryRoutine) {
+    geom_screen();
+    std::mt19937 rng(31);
+    struct {
+        const char* what;
+        int16_t tw, th;       // texture
+        int half;             // half the square's side on the screen
+        int16_t clip_x1, clip_x2;
+    } cases[] = {
+        {"84x84 texture, the rotation's square", 84, 84, 42, 0, 319},
+        {"84x84 texture under a clip", 84, 84, 42, 140, 175},
+        {"1x1 texture", 1, 1, 20, 0, 319},
+        {"7x13 texture stretched", 7, 13, 60, 0, 319},
+        {"200x150 texture squeezed", 200, 150, 30, 0, 319},
+        {"64x64 texture past the screen's edges", 64, 64, 99, 0, 319},
+    };
+    std::vector<uint8_t> want(64000);
+    for (const auto& c : cases) {
+        block tex = random_texture(rng, c.tw, c.th);
+        for (int method = 0; method < 2; method++)
+            for (int deg = 0; deg < 360; deg++) {
+                const double a = deg * 3.14159265358979 / 180, cs = std::cos(a), sn = std::sin(a);
+                std::vector<polypoint> p;
+                const int corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+                for (int i = 0; i < 4; i++) {
+                    const double x = corners[i][0] * c.half, y = corners[i][1] * c.half;
+                    p.push_back({static_cast<int16_t>(160 + x * cs - y * sn), static_cast<int16_t>(100 + x * sn + y * cs),
+                                 static_cast<int16_t>(i == 1 || i == 2 ? c.tw - 1 : 0),
+                                 static_cast<int16_t>(i >= 2 ? c.th - 1 : 0)});
+                }
+                for (int i = 0; i < 64000; i++) abuf[i] = static_cast<uint8_t>(i * 7);
+                wclip(c.clip_x1, 0, c.clip_x2, 199);
+                wtexturedpoly(p.data(), 4, 0, 0, tex, static_cast<int16_t>(method));
+                memcpy(want.data(), abuf, 64000);
+                for (int i = 0; i < 64000; i++) abuf[i] = static_cast<uint8_t>(i * 7);
+                for (int r = 0; r < 200; r++) {
+                    if (pstartx[r] == -16000) continue;
+                    if (pendx[r] == -16000)
+                        reference_textline(pstartx[r], pstartx[r], r, pinten1[r], pinten2[r], pinten1[r], pinten2[r],
+                                           static_cast<int16_t>(method));
+                    else
+                        reference_textline(pstartx[r], pendx[r], r, pinten1[r], pinten2[r], polyx2[r], polyy2[r],
+                                           static_cast<int16_t>(method));
+                }
+                ASSERT_EQ(memcmp(want.data(), abuf, 64000), 0) << c.what << ", method " << method << ", " << deg << " degrees";
+            }
+        wfreeblock(tex);
+    }
+    wclip(0, 0, 319, 199);
+    // Spans of random ends and coordinates, inside and past the texture.
+    block tex = random_texture(rng, 33, 21);
+    zeptexture = tex;
+    for (int i = 0; i < 20000; i++) {
+        const int32_t x1 = static_cast<int32_t>(rng() % 400) - 40, x2 = static_cast<int32_t>(rng() % 400) - 40;
+        const int32_t row = static_cast<int32_t>(rng() % 200);
+        const int32_t us = static_cast<int32_t>(rng() % 60) - 13, vs = static_cast<int32_t>(rng() % 40) - 9;
+        const int32_t ue = static_cast<int32_t>(rng() % 60) - 13, ve = static_cast<int32_t>(rng() % 40) - 9;
+        const int16_t method = static_cast<int16_t>(rng() % 2);
+        uint8_t* line = abuf + row * 320;
+        for (int x = 0; x < 320; x++) line[x] = static_cast<uint8_t>(x);
+        wtextline(x1, x2, row, us, vs, ue, ve, method);
+        std::vector<uint8_t> got(line, line + 320);
+        for (int x = 0; x < 320; x++) line[x] = static_cast<uint8_t>(x);
+        reference_textline(x1, x2, row, us, vs, ue, ve, method);
+        ASSERT_EQ(memcmp(got.data(), line, 320), 0)
+            << "span " << x1 << ".." << x2 << " row " << row << " from (" << us << "," << vs << ") to (" << ue << ","
+            << ve << ") method " << method;
+    }
+    wfreeblock(tex);
+}
+
 // Random outlines, offsets, textures and clips: columns stay inside the
 // clip (rows may use the whole surface), and nothing reads or writes outside
 // the surface or the texture (the sanitizer build checks that).
