@@ -155,7 +155,7 @@ static bool gridrowshown(int y) {
                 for (int i = 0; i < mag; i++) *p++ = o && ((i + j) & 1) == 0 ? o : c;
             }
         }
-        if (memcmp(abuf + (y1 + j) * ZEP_SYS.curwidth + x1, want, size_t(n)) != 0) return false;
+        if (!zep_same_bytes(abuf + (y1 + j) * ZEP_SYS.curwidth + x1, want, size_t(n))) return false;
     }
     return true;
 }

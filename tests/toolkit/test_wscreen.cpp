@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "toolkit/device/video.h"
 #include "toolkit/wscreen.h"
@@ -141,6 +142,29 @@ TEST_F(Surface, BlockSurfaceAndClear) {
     EXPECT_EQ(ZEP_SYS.curwidth, 320);
     EXPECT_EQ(abuf, zep_screen);
     wfreeblock(b);
+}
+
+// The wide comparison against a byte-by-byte one: lengths around its step,
+// a difference anywhere, pointers off any alignment.
+TEST(SameBytes, AgreesWithMemcmp) {
+    std::vector<uint8_t> a(200), b(200);
+    for (size_t i = 0; i < a.size(); i++) a[i] = b[i] = uint8_t(i * 29 + 3);
+    for (size_t off : {0, 1, 7}) {
+        for (size_t n : {0, 1, 31, 32, 33, 64, 95, 160}) {
+            EXPECT_TRUE(zep_same_bytes(&a[off], &b[off + 0], n)) << "equal, offset " << off << ", length " << n;
+            for (size_t at = 0; at < n; at++) {
+                b[off + at] ^= 0x40;
+                EXPECT_FALSE(zep_same_bytes(&a[off], &b[off], n))
+                    << "one byte differs at " << at << ", offset " << off << ", length " << n;
+                b[off + at] ^= 0x40;
+            }
+            if (off + n < b.size()) {
+                b[off + n] ^= 1;  // past the end: not looked at
+                EXPECT_TRUE(zep_same_bytes(&a[off], &b[off], n)) << "past the end, offset " << off << ", length " << n;
+                b[off + n] ^= 1;
+            }
+        }
+    }
 }
 
 }  // namespace

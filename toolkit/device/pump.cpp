@@ -127,8 +127,8 @@ static bool frame_changed(const host_pointer& ptr) {
     if (!presented_once) return true;
     if (ZEP_SYS.mode == 3) return shown_mode != 3 || shown_console != console_version();
     return shown_mode != 0x13 || memcmp(&ptr, &shown_pointer, sizeof ptr) ||
-           memcmp(shown_frame, zep_screen, sizeof shown_frame) ||
-           memcmp(shown_palette, zep_presented_palette(), sizeof shown_palette);
+           !zep_same_bytes(shown_frame, zep_screen, sizeof shown_frame) ||
+           !zep_same_bytes(shown_palette, zep_presented_palette(), sizeof shown_palette);
 }
 
 void zep_present_if_changed() {
