@@ -1,10 +1,12 @@
 // GIF timing, loops and scale as Pillow and ffprobe play them; info on GIFs
 // and --json for scripts; batch conversion.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/zeptool/zt_fixtures.h"
@@ -165,6 +167,56 @@ TEST(ZeptoolConvert, ManyFilesGoIntoADirectoryAsOneByOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.errors.find("would both be written to same/p0.bmp"), std::string::npos) << r.errors;
     EXPECT_FALSE(std::ifstream(d.file("same/p0.bmp")).good());
+}
+
+// What a batch leaves in a directory that held things already: a target
+// there is replaced and keeps its permissions, a link is written through to
+// the file it names, leftovers of the targets' interrupted saves go while
+// other names stay, and nothing temporary is left; more files than one
+// sync covers, on several workers, each the bytes of a one-by-one
+// conversion.
+TEST(ZeptoolConvert, ABatchReplacesFollowsLinksAndLeavesNoTemporaries) {
+    zep_temp_dir d;
+    std::vector<std::string> ins;
+    for (int i = 0; i < 300; i++) {
+        block b = zt_sprite(3 + i % 17, 2 + i % 5, i);
+        const std::string name = "q" + std::to_string(i) + ".pcx";
+        ASSERT_EQ(wsavepcx(d.file(name).c_str(), b, zt_test_palette().data()), 0);
+        wfreeblock(b);
+        ins.push_back(name);
+    }
+    for (const char* jobs : {"1", "4"}) {
+        const std::string out = std::string("o") + jobs;
+        ASSERT_EQ(mkdir(d.file(out).c_str(), 0777), 0);
+        zep_test_write(d.file(out + "/q1.png"), {'o', 'l', 'd'});
+        ASSERT_EQ(chmod(d.file(out + "/q1.png").c_str(), 0640), 0);
+        zep_test_write(d.file("elsewhere.png"), {'x'});
+        ASSERT_EQ(symlink("../elsewhere.png", d.file(out + "/q2.png").c_str()), 0);
+        zep_test_write(d.file(out + "/q3.png.tmp-AbC123"), {'t'});     // a target's leftover
+        zep_test_write(d.file(out + "/other.png.tmp-AbC123"), {'t'});  // another file's
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), ins.begin(), ins.end());
+        args.insert(args.end(), {"--to", "png", "-o", out, "--jobs", jobs});
+        auto r = zt_run(d, args);
+        ASSERT_EQ(r.status, 0) << jobs << ": " << r.errors;
+        struct stat st;
+        ASSERT_EQ(lstat(d.file(out + "/q1.png").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << jobs << ": a replaced file keeps its permissions";
+        ASSERT_EQ(lstat(d.file(out + "/q2.png").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << jobs << ": the link stays a link";
+        EXPECT_FALSE(std::ifstream(d.file(out + "/q3.png.tmp-AbC123")).good()) << jobs;
+        EXPECT_TRUE(std::ifstream(d.file(out + "/other.png.tmp-AbC123")).good()) << jobs;
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(d.file(out))) names.push_back(e.path().filename());
+        EXPECT_EQ(names.size(), ins.size() + 1) << jobs << ": the outputs and the other file's leftover";
+        for (size_t i = 0; i < ins.size(); i += 37) {
+            const std::string stem = ins[i].substr(0, ins[i].size() - 4);
+            ASSERT_EQ(zt_run(d, {"convert", ins[i], stem + ".png"}).status, 0);
+            const std::string got = stem == "q2" ? d.file("elsewhere.png") : d.file(out + "/" + stem + ".png");
+            EXPECT_EQ(zep_test_read(got), zep_test_read(d.file(stem + ".png"))) << jobs << ": " << ins[i];
+        }
+        EXPECT_EQ(zep_test_read(d.file(out + "/q1.png")), zep_test_read(d.file("o1/q1.png"))) << jobs;
+    }
 }
 
 }  // namespace

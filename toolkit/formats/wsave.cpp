@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "toolkit/os/os.h"
@@ -13,7 +15,7 @@
 ZEP_MODULE_ID("wsave");
 
 int zep_savefile_fail_write = 0;
-static int write_calls = 0;
+static thread_local int write_calls = 0;
 static thread_local const char* save_reason = "";
 
 int zep_open_input(const char* name, const char** why) { return os_open_input(name, why); }
@@ -314,4 +316,120 @@ int zep_savefile(const char* name, const uint8_t* data, size_t size) {
     }
     char tmp[4096 + 16];
     return zep_savefile_prepare(name, data, size, tmp, sizeof tmp) && zep_savefile_commit(tmp, name);
+}
+
+// ---------------------------------------------------------------- batches
+
+struct zep_save_batch {
+    int dir = -1;
+    std::string path;
+    bool unnamed = false;  // outputs go to files with no name until synced
+    struct waiting {
+        int fd;
+        std::string leaf, tmp;  // tmp empty: the file has no name yet
+        bool exists;            // the target was there when it was written
+    };
+    std::mutex lock;
+    std::vector<waiting> queue;
+    std::vector<zep_batch_failure> failures;
+    std::mutex alone;  // a target saved on its own, one at a time
+};
+
+zep_save_batch* zep_batch_begin(const char* dir, const std::vector<std::string>& leaves, std::string& why) {
+    const int fd = os_dir_open(dir);
+    if (fd < 0) {
+        why = strerror(errno);
+        return nullptr;
+    }
+    auto* b = new zep_save_batch;
+    b->dir = fd;
+    b->path = dir;
+    // Leftovers of the targets' interrupted saves: regular files of ours.
+    std::vector<std::string> names;
+    if (os_list_dir(dir, names) == 0) {
+        std::set<std::string> targets(leaves.begin(), leaves.end());
+        for (const std::string& leaf : names) {
+            if (!looks_temporary(leaf.c_str()) || !targets.count(leaf.substr(0, leaf.size() - 11))) continue;
+            os_info st;
+            if (os_dir_stat(fd, leaf.c_str(), &st) == 0 && st.kind == OS_REGULAR && st.mine) os_dir_remove(fd, leaf.c_str());
+        }
+    }
+    // Files with no name, where a trial one can be made and named.
+    std::string tmp;
+    const int probe = os_dir_create(fd, "", 0600, true, tmp);
+    if (probe >= 0) {
+        if (os_dir_name_temp(fd, probe, ".zep-probe", tmp) == 0) {
+            b->unnamed = true;
+            os_dir_remove(fd, tmp.c_str());
+        }
+        os_close(probe);
+    }
+    return b;
+}
+
+// Syncs the files waiting, one after another while the other workers go
+// on writing, then gives each its name; failures are recorded.  (One sync
+// of the whole file system would also wait for everything other programs
+// have written: on a busy disk it took longer than these.)
+static void commit_waiting(zep_save_batch* b, std::vector<zep_save_batch::waiting>& w) {
+    if (w.empty()) return;
+    std::vector<zep_batch_failure> failed;
+    for (auto& f : w) {
+        const char* why = nullptr;
+        bool named = false;
+        if (os_sync(f.fd) != 0) why = strerror(errno);
+        if (!why && f.tmp.empty()) {
+            // A new target takes its name at once; one there already is
+            // replaced through a temporary name.
+            if (!f.exists && os_dir_name(b->dir, f.fd, f.leaf.c_str()) == 0) named = true;
+            else if (os_dir_name_temp(b->dir, f.fd, f.leaf.c_str(), f.tmp) != 0) why = strerror(errno);
+        }
+        if (!why && !named && os_dir_replace(b->dir, f.tmp.c_str(), f.leaf.c_str()) != 0) why = strerror(errno);
+        if (why && !f.tmp.empty()) os_dir_remove(b->dir, f.tmp.c_str());
+        if (os_close(f.fd) != 0 && !why) why = strerror(errno);
+        if (why) failed.push_back({f.leaf, why});
+    }
+    w.clear();
+    std::lock_guard<std::mutex> g(b->lock);
+    b->failures.insert(b->failures.end(), failed.begin(), failed.end());
+}
+
+int zep_batch_save(zep_save_batch* b, const char* leaf, const uint8_t* data, size_t size) {
+    save_reason = "";
+    write_calls = 0;
+    os_info st;
+    const bool exists = os_dir_stat(b->dir, leaf, &st) == 0;
+    if (!exists && errno != ENOENT) return refuse_errno();
+    if (exists && st.kind != OS_REGULAR) {
+        std::lock_guard<std::mutex> g(b->alone);
+        return zep_savefile((b->path + "/" + leaf).c_str(), data, size);
+    }
+    std::string tmp;
+    const uint32_t mode = exists ? st.mode : os_new_file_mode();
+    const int fd = os_dir_create(b->dir, leaf, mode, b->unnamed, tmp);
+    if (fd < 0) return refuse_errno();
+    if (!write_all(fd, data, size)) {
+        const int e = errno;
+        os_close(fd);
+        if (!tmp.empty()) os_dir_remove(b->dir, tmp.c_str());
+        return refuse(strerror(e), e);
+    }
+    std::vector<zep_save_batch::waiting> full;
+    {
+        std::lock_guard<std::mutex> g(b->lock);
+        b->queue.push_back({fd, leaf, tmp, exists});
+        if (b->queue.size() >= ZEP_BATCH_SYNC_FILES) full.swap(b->queue);
+    }
+    commit_waiting(b, full);
+    return 1;
+}
+
+std::vector<zep_batch_failure> zep_batch_end(zep_save_batch* b) {
+    std::vector<zep_save_batch::waiting> rest;
+    rest.swap(b->queue);
+    commit_waiting(b, rest);
+    std::vector<zep_batch_failure> failures = std::move(b->failures);
+    os_dir_close(b->dir);
+    delete b;
+    return failures;
 }

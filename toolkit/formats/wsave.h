@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 // Opens a file for reading: the descriptor (blocking, close-on-exec), or -1
@@ -71,3 +72,29 @@ bool zep_savefile_is_temporary(const char* base, const char* leaf);
 // one call.
 extern int zep_savefile_fail_write;
 constexpr size_t ZEP_SAVE_CHUNK = 65536;
+
+// Many saves into one directory, each as safe as one save, with what a
+// save costs beyond its writing paid once for them all: the directory is
+// opened once and the names are resolved from it; leftovers that
+// interrupted saves of the batch's targets left are removed once, at the
+// start; each output goes to a new file with no name where the file system
+// has such files (else to a fresh temporary name); the outputs written so
+// far are put on the disk together, every ZEP_BATCH_SYNC_FILES files and
+// at the end, and only then take their names.  After a crash each
+// target is absent, the old file, or the complete new one.  A target that
+// is a link or no regular file is saved on its own, as zep_savefile does.
+struct zep_save_batch;
+constexpr size_t ZEP_BATCH_SYNC_FILES = 64;
+// Starts a batch into dir for the targets named (leaves, no directory
+// part).  Null with the reason in why when dir cannot be opened.
+zep_save_batch* zep_batch_begin(const char* dir, const std::vector<std::string>& leaves, std::string& why);
+// Writes one output; any thread may call it while others do.  1, or 0
+// with the reason in zep_savefile_reason() (of the calling thread).
+int zep_batch_save(zep_save_batch* batch, const char* leaf, const uint8_t* data, size_t size);
+// A target that could not be given its new file, and why.
+struct zep_batch_failure {
+    std::string leaf, why;
+};
+// Syncs and names what is still waiting, and ends the batch: the targets
+// that failed at that step (their old files are as they were).
+std::vector<zep_batch_failure> zep_batch_end(zep_save_batch* batch);

@@ -109,6 +109,31 @@ int os_remove(const char* name);
 // Makes one directory.  0, or -1 (EEXIST when something is there).
 int os_make_dir(const char* name, uint32_t mode = 0777);
 
+// ---------------------------------------------------------------- many writes into one directory
+
+// A directory opened once for many writes into it: every name below is a
+// leaf (no directory part) resolved from it.  The handle, or -1.
+int os_dir_open(const char* dir);
+void os_dir_close(int dir);
+// Facts about leaf in dir, a link itself rather than what it leads to.
+int os_dir_stat(int dir, const char* leaf, os_info* info);
+// A new file in dir with permissions mode, for one write: with unnamed, a
+// file with no name yet (os_dir_name gives it one), where the file system
+// has such files (-1 with errno EOPNOTSUPP or the like where not); else
+// under a fresh temporary name of base (see os_is_temporary), put in tmp.
+// The descriptor, or -1.
+int os_dir_create(int dir, const char* base, uint32_t mode, bool unnamed, std::string& tmp);
+// Gives the unnamed file open on fd the name leaf in dir; EEXIST when
+// something has that name.  0, or -1.
+int os_dir_name(int dir, int fd, const char* leaf);
+// A fresh temporary name of base in dir for the unnamed file on fd, put in
+// tmp.  0, or -1.
+int os_dir_name_temp(int dir, int fd, const char* base, std::string& tmp);
+// Renames from over to within dir in one step.  0, or -1.
+int os_dir_replace(int dir, const char* from, const char* to);
+// Removes leaf (not a directory) from dir.  0, or -1.
+int os_dir_remove(int dir, const char* leaf);
+
 // ---------------------------------------------------------------- directories and places
 
 // Every name in a directory, in the system's order, "." and ".." included
@@ -158,12 +183,6 @@ void os_private_remove(const std::string& dir, const char* name);
 // (128 + the signal when one ended it), or -1 with errno set to why it
 // could not start.
 int os_run_shell();
-// Runs work(0) .. work(n - 1) at once in separate processes where the
-// system has them (one after another where not) and waits for all: 0 when
-// every one returned 0.  Output streams are flushed before and after.  When
-// a process cannot be started, *start_error gets its errno (else 0), the
-// result is not 0, and the work of those not started is done here.
-int os_run_workers(int n, int (*work)(int index, void* arg), void* arg, int* start_error);
 // The number of processors online (at least 1).
 int os_cores();
 // Calls handler (from a signal context: set a flag, nothing more) when the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,82 @@ int os_replace(const char* from, const char* to) { return rename(from, to); }
 int os_remove(const char* name) { return unlink(name); }
 
 int os_make_dir(const char* name, uint32_t mode) { return mkdir(name, mode_t(mode)); }
+
+// ---------------------------------------------------------------- many writes into one directory
+
+int os_dir_open(const char* dir) { return open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+void os_dir_close(int dir) {
+    if (dir >= 0) close(dir);
+}
+
+int os_dir_stat(int dir, const char* leaf, os_info* info) {
+    *info = os_info{};
+    struct stat st;
+    if (fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    fill(st, info);
+    return 0;
+}
+
+// base + ".tmp-" and six letters or digits, a different one at each call.
+static std::string temp_leaf(const char* base) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local uint64_t seed = 0;
+    if (!seed) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        seed = (uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec)) ^ (uint64_t(getpid()) << 32) ^
+               uint64_t(uintptr_t(&seed));
+    }
+    std::string tmp = std::string(base) + ".tmp-";
+    for (int i = 0; i < 6; i++) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        tmp += letters[(seed >> 33) % 62];
+    }
+    return tmp;
+}
+
+int os_dir_create(int dir, const char* base, uint32_t mode, bool unnamed, std::string& tmp) {
+    tmp.clear();
+    int fd = -1;
+    if (unnamed) {
+#ifdef O_TMPFILE
+        fd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+#else
+        errno = EOPNOTSUPP;
+#endif
+    } else {
+        for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
+            tmp = temp_leaf(base);
+            fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) tmp.clear();
+    }
+    if (fd >= 0) (void)fchmod(fd, mode_t(mode));
+    return fd;
+}
+
+int os_dir_name(int dir, int fd, const char* leaf) {
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, dir, leaf, AT_SYMLINK_FOLLOW);
+}
+
+int os_dir_name_temp(int dir, int fd, const char* base, std::string& tmp) {
+    for (int attempt = 0; attempt < 100; attempt++) {
+        tmp = temp_leaf(base);
+        if (os_dir_name(dir, fd, tmp.c_str()) == 0) return 0;
+        if (errno != EEXIST) break;
+    }
+    tmp.clear();
+    return -1;
+}
+
+int os_dir_replace(int dir, const char* from, const char* to) { return renameat(dir, from, dir, to); }
+
+int os_dir_remove(int dir, const char* leaf) { return unlinkat(dir, leaf, 0); }
+
 
 // ---------------------------------------------------------------- directories and places
 
@@ -441,36 +518,6 @@ int os_run_shell() {
         return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int os_run_workers(int n, int (*work)(int, void*), void* arg, int* start_error) {
-    *start_error = 0;
-    fflush(nullptr);
-    std::vector<pid_t> pids;
-    int status = 0;
-    for (int w = 0; w < n; w++) {
-        pid_t pid = fork();
-        if (pid < 0) {
-            *start_error = errno;
-            status = 1;
-            break;
-        }
-        if (pid == 0) {
-            int s = work(w, arg);
-            fflush(nullptr);
-            _exit(s);
-        }
-        pids.push_back(pid);
-    }
-    for (pid_t pid : pids) {
-        int ws = 0;
-        while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 0) status = 1;
-    }
-    // The work of workers that never started is done here.
-    for (int w = int(pids.size()); w < n; w++) status |= work(w, arg) ? 1 : 0;
-    return status;
 }
 
 int os_cores() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/formats/bytes.h"
 #include "toolkit/formats/libr.h"
 #include "toolkit/formats/wcel.h"
 #include "toolkit/formats/picture.h"
@@ -230,6 +231,21 @@ int zt_save_picture(const std::string& path, block b, const uint8_t* pal) {
     const zep_picture_format* f = zep_picture_format_for(path.c_str());
     if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), zt_extension(path).c_str());
     if (f->save(path.c_str(), b, pal) != 0) return zt_fail("cannot write %s: %s", path.c_str(), save_failure());
+    return 0;
+}
+
+int zt_encode_picture(const std::string& path, block b, const uint8_t* pal, std::vector<uint8_t>& out) {
+    if (zt_extension(path) == "png") {
+        std::string err;
+        if (!zt_png_encode(zt_pixels(b), zt_width(b), zt_height(b), pal, 256, false, out, err))
+            return zt_fail("%s: %s", path.c_str(), err.c_str());
+        return 0;
+    }
+    const zep_picture_format* f = zep_picture_format_for(path.c_str());
+    if (!f) return zt_fail("%s: unknown picture format (extension .%s)", path.c_str(), zt_extension(path).c_str());
+    byte_writer w;
+    f->encode(w, b, pal);
+    out = std::move(w.out);
     return 0;
 }
 

@@ -86,6 +86,8 @@ int zt_decode_picture(const std::string& path, const std::string& ext, const uin
 // Writes a block with a 6-bit palette in the format of the extension; 0, or
 // 1 after a message.
 int zt_save_picture(const std::string& path, block b, const uint8_t* pal);
+// The bytes zt_save_picture would write; 0, or 1 after a message.
+int zt_encode_picture(const std::string& path, block b, const uint8_t* pal, std::vector<uint8_t>& out);
 
 // The members of a data library, name and size, walked as the toolkit's
 // reader walks them; false when the bytes do not hold a library (a name

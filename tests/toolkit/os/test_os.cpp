@@ -61,31 +61,6 @@ TEST(OsSeam, ListsADirectoryAndRefusesAMissingOne) {
     EXPECT_TRUE(names.empty());
 }
 
-// Each worker leaves a file named for its index; the one named in the
-// argument fails.
-int leave_mark(int index, void* arg) {
-    const auto* a = static_cast<const std::pair<std::string, int>*>(arg);
-    zep_test_write(a->first + "/" + std::to_string(index), {uint8_t(index)});
-    return index == a->second ? 1 : 0;
-}
-
-TEST(OsSeam, RunsEveryWorkerAndReportsAFailureOfAny) {
-    struct row {
-        const char* what;
-        int n, failing, want_zero;
-    } rows[] = {{"all succeed", 5, -1, 1}, {"the last fails", 5, 4, 0}, {"the only one fails", 1, 0, 0}};
-    for (const row& r : rows) {
-        zep_temp_dir d;
-        std::pair<std::string, int> arg{d.path, r.failing};
-        int start_error = -1;
-        const int status = os_run_workers(r.n, leave_mark, &arg, &start_error);
-        EXPECT_EQ(status == 0, bool(r.want_zero)) << r.what;
-        EXPECT_EQ(start_error, 0) << r.what;
-        for (int i = 0; i < r.n; i++)
-            EXPECT_EQ(zep_test_read(d.file(std::to_string(i))), std::vector<unsigned char>{uint8_t(i)}) << r.what << " " << i;
-    }
-}
-
 TEST(OsSeam, PrivateDirectoryHoldsOnlyTheUsersOwnFiles) {
     zep_temp_dir d;
     const std::string dir = d.file("state/zepsprite");
