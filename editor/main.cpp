@@ -7,6 +7,7 @@
 #include "toolkit/device/console.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
+#include "toolkit/os/os.h"
 #include "toolkit/wtext.h"
 
 static void stop_host() { zep_host_stop(); }
@@ -14,15 +15,16 @@ static void stop_host() { zep_host_stop(); }
 static const char USAGE[] = "usage: zepsprite [--high-contrast]\n";
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args = os_program_start(argc, argv);
     // The one option: the high-contrast display mode.
-    for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--high-contrast")) {
+    for (size_t i = 1; i < args.size(); i++) {
+        if (args[i] == "--high-contrast") {
             zep_display_high_contrast(true);
-        } else if (!strcmp(argv[i], "--help")) {
+        } else if (args[i] == "--help") {
             fputs(USAGE, stdout);
             return 0;
         } else {
-            fprintf(stderr, "zepsprite: unknown option %s\n%s", argv[i], USAGE);
+            fprintf(stderr, "zepsprite: unknown option %s\n%s", args[i].c_str(), USAGE);
             return 2;
         }
     }

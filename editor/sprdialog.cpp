@@ -13,6 +13,7 @@
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
+#include "toolkit/os/os.h"
 #include "editor/sprsetup.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"

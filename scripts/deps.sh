@@ -7,7 +7,8 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libdeflate-dev libgif-dev nlohmann-json3-dev)
 test=(googletest libgtest-dev python3-pil netpbm imagemagick gimp-data libsdl2-image-dev ffmpeg groff-base)
-ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils openbox libbenchmark-dev tiled)
+ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils openbox libbenchmark-dev tiled
+    g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev zip unzip wine64 wine)
 
 case "${1:-run}" in
   run) want=("${build[@]}") ;;

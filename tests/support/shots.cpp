@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 #include "host/headless/headless.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
@@ -107,16 +109,45 @@ void zep_test_stage_resources(const std::string& dir) {
     }
 }
 
+// With ZEP_E2E_RECORD=FOLDER every run is kept, to be replayed by another
+// build of the editor (the Windows one under Wine): FOLDER/NNNN-TEST holds
+// before/ (the run's folder as the editor found it, the script as .script),
+// after/ (as it left it, the recovery state left out), its arguments (one
+// a line) and its exit status.
+static void record_run(const std::string& dir, const std::vector<std::string>& args, const zep_run_result* r) {
+    static int runs = 0;
+    static std::string kept;
+    const char* folder = getenv("ZEP_E2E_RECORD");
+    if (!folder || !*folder) return;
+    if (!r) {
+        const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        char number[16];
+        snprintf(number, sizeof number, "%04d-", runs++);
+        kept = std::string(folder) + "/" + number + (t ? std::string(t->test_suite_name()) + "." + t->name() : "run");
+        fs::remove_all(kept);
+        fs::create_directories(kept);
+        std::ofstream list(kept + "/args");
+        for (const std::string& a : args) list << a << "\n";
+    }
+    const std::string to = kept + (r ? "/after" : "/before");
+    fs::create_directories(to);
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != ".state") fs::copy(e.path(), to + "/" + e.path().filename().string(), fs::copy_options::recursive);
+    if (r) std::ofstream(kept + "/status") << r->status << "\n";
+}
+
 zep_run_result zep_test_run_editor(const std::string& dir, const std::string& script, bool stage,
                                    const std::vector<std::string>& args) {
     if (stage) zep_test_stage_resources(dir);
     std::string sp = dir + "/.script";
     std::ofstream(sp) << script;
+    record_run(dir, args, nullptr);
     // The recovery file goes to the test's own directory, never the user's.
     std::vector<std::string> argv = {zep_test_binary("zepsprite")};
     argv.insert(argv.end(), args.begin(), args.end());
     zep_run_result r = zep_test_run(dir, argv, {"ZEP_HOST=headless", "ZEP_SCRIPT=" + sp, "XDG_STATE_HOME=" + dir + "/.state"});
     unlink(sp.c_str());
+    record_run(dir, args, &r);
     return r;
 }
 

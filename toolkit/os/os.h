@@ -8,6 +8,7 @@
 // Descriptors are the C library's (an int, usable with os_read, os_write,
 // os_fdopen).  A call that fails sets errno.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,15 @@
 constexpr const char* OS_SEPARATORS = "/\\";
 #else
 constexpr const char* OS_SEPARATORS = "/";
+#endif
+
+// Error numbers some C libraries (Windows') lack, as their nearest kin, so
+// that code above may name them everywhere.
+#ifndef EDQUOT
+#define EDQUOT ENOSPC
+#endif
+#ifndef EROFS
+#define EROFS EACCES
 #endif
 
 // ---------------------------------------------------------------- what a name is
@@ -177,6 +187,11 @@ bool os_private_read(const std::string& dir, const char* name, std::string& data
 void os_private_remove(const std::string& dir, const char* name);
 
 // ---------------------------------------------------------------- processes and the machine
+
+// The program's arguments in UTF-8 (on Windows read again from the wide
+// command line); the standard streams are set to carry bytes unchanged.
+// Called first thing in main.
+std::vector<std::string> os_program_start(int argc, char** argv);
 
 // Runs the command interpreter (COMSPEC, else SHELL, else the system's) on
 // the terminal the program was started from and waits: its exit status

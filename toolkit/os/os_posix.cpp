@@ -479,6 +479,8 @@ void os_private_remove(const std::string& dir, const char* name) {
 
 // ---------------------------------------------------------------- processes and the machine
 
+std::vector<std::string> os_program_start(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 int os_run_shell() {
     const char* shell = getenv("COMSPEC");
     if (!shell || !*shell) shell = getenv("SHELL");

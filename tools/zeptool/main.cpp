@@ -4,6 +4,7 @@
 #include <new>
 
 #include "toolkit/formats/shown.h"
+#include "toolkit/os/os.h"
 #include "tools/zeptool/commands.h"
 
 static void overview(FILE* to) {
@@ -42,11 +43,16 @@ static int run(int argc, char** argv) {
     return 2;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** given) {
     // Sizes come from the files read; where memory runs out all the same,
     // the tool says so and fails instead of aborting.
     try {
-        return run(argc, argv);
+        // The arguments in UTF-8 whatever the system hands over.
+        std::vector<std::string> all = os_program_start(argc, given);
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return run(int(all.size()), argv.data());
     } catch (const std::bad_alloc&) {
         fputs("zeptool: out of memory\n", stderr);
         return 1;

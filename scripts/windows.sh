@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The portable Windows build, cross-compiled with mingw-w64.
+#   scripts/windows.sh          build zepsprite.exe and zeptool.exe into
+#                               build-win/win/ and pack build-win/zepsprite-win64.zip
+#   scripts/windows.sh test     build, then run both under Wine against the
+#                               native build in build/ (tests/windows/run.sh)
+# The libraries (SDL2, zlib, libpng, giflib, libdeflate) are built once from
+# Debian's source packages into build-win/deps/ and linked statically; the
+# resources come from a native build (build-win/native/), as for the page.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+out="$top/build-win"
+deps="$out/deps"
+host=x86_64-w64-mingw32
+jobs=$(nproc)
+
+need() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Debian's source packages: a deb-src entry beside the system's own.
+sources() {
+  local list=/etc/apt/sources.list.d/zepsprite-src.sources
+  mkdir -p "$deps/src"
+  local want=(zlib libpng1.6 giflib libsdl2 libdeflate) have=1
+  for p in "${want[@]}"; do ls -d "$deps/src/$p"* >/dev/null 2>&1 || have=0; done
+  [ $have -eq 1 ] && return 0
+  if ! apt-get source --print-uris zlib >/dev/null 2>&1; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "windows.sh: apt-get source needs a deb-src entry; as root this script adds $list" >&2
+      exit 1
+    fi
+    . /etc/os-release
+    cat > "$list" <<EOF
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    apt-get update -qq
+  fi
+  (cd "$deps/src" && apt-get source -qq "${want[@]}" >/dev/null 2>&1)
+}
+
+cc="$host-gcc-posix"
+ar="$host-gcc-ar-posix"
+
+# A library of C files compiled as they are (giflib, libdeflate: plain
+# makefiles that do not cross-build).
+plain_lib() {  # name srcdir files...
+  local name=$1 dir=$2
+  shift 2
+  local objs=() b="$deps/obj/$name"
+  mkdir -p "$b"
+  for f in "$@"; do
+    "$cc" -O2 -I"$dir" -c "$dir/$f" -o "$b/$(echo "$f" | tr / _).o"
+    objs+=("$b/$(echo "$f" | tr / _).o")
+  done
+  rm -f "$deps/lib/lib$name.a"
+  "$ar" rcs "$deps/lib/lib$name.a" "${objs[@]}"
+}
+
+libraries() {
+  [ -f "$deps/stamp" ] && return 0
+  sources
+  local src="$deps/src" tc="$top/cmake/mingw-w64.cmake"
+  mkdir -p "$deps/lib" "$deps/include"
+  local z png gif sdl deflate
+  z=$(ls -d "$src"/zlib-*/ | head -1)
+  png=$(ls -d "$src"/libpng1.6-*/ | head -1)
+  gif=$(ls -d "$src"/giflib-*/ | head -1)
+  sdl=$(ls -d "$src"/libsdl2-*/ | head -1)
+  deflate=$(ls -d "$src"/libdeflate-*/ | head -1)
+  echo "windows.sh: building the libraries into $deps"
+  plain_lib z "$z" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c inffast.c \
+    inflate.c inftrees.c trees.c uncompr.c zutil.c
+  cp "$z/zlib.h" "$z/zconf.h" "$deps/include/"
+  cmake -S "$png" -B "$deps/obj/png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DZEP_WIN_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include" -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+  ninja -C "$deps/obj/png" install >/dev/null
+  plain_lib gif "$gif" dgif_lib.c egif_lib.c gif_err.c gif_font.c gif_hash.c gifalloc.c openbsd-reallocarray.c quantize.c
+  cp "$gif/gif_lib.h" "$deps/include/"
+  plain_lib deflate "$deflate" $(cd "$deflate" && ls lib/*.c lib/x86/*.c)
+  cp "$deflate/libdeflate.h" "$deps/include/"
+  cmake -S "$sdl" -B "$deps/obj/sdl" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DZEP_WIN_DEPS="$deps" \
+    -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+    -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+  ninja -C "$deps/obj/sdl" install >/dev/null
+  # The JSON library zeptool uses is a header set.
+  cp -r /usr/include/nlohmann "$deps/include/"
+  touch "$deps/stamp"
+}
+
+# The icon: the editor's 64x64 PNG inside an .ico (one image, PNG-coded).
+icon() {  # png ico
+  local size
+  size=$(stat -c %s "$1")
+  {
+    printf '\0\0\1\0\1\0'
+    printf '\100\100\0\0\1\0\40\0'
+    printf "$(printf '\\%03o\\%03o\\%03o\\%03o' $((size & 255)) $((size >> 8 & 255)) $((size >> 16 & 255)) $((size >> 24 & 255)))"
+    printf '\26\0\0\0'
+    cat "$1"
+  } > "$2"
+}
+
+build() {
+  "$top/scripts/deps.sh" run
+  need g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev zip
+  cmake -S "$top" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEP_TESTS=OFF >/dev/null
+  ninja -C "$out/native" zep_resources zep_icon zepsprite zeptool >/dev/null
+  libraries
+  icon "$out/native/data/zepsprite.png" "$out/zepsprite.ico"
+  cmake -S "$top" -B "$out/cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
+    -DZEP_WIN_DEPS="$deps" -DCMAKE_BUILD_TYPE=Release -DZEP_WIN_ICON="$out/zepsprite.ico" >/dev/null
+  ninja -C "$out/cross" zepsprite zeptool >/dev/null
+  # The programs with their resources, as the zip holds them.
+  rm -rf "$out/win"
+  mkdir -p "$out/win/zepsprite"
+  local w="$out/win/zepsprite"
+  cp "$out/cross/editor/zepsprite.exe" "$out/cross/tools/zeptool/zeptool.exe" "$w/"
+  cp "$out/native/data/zize.dat" "$out/native/data/default.pal" "$out/native/data/sprite.hlp" "$w/"
+  sed 's/$/\r/' "$top/README.md" > "$w/README.txt"
+  rm -f "$out/zepsprite-win64.zip"
+  (cd "$out/win" && zip -qr -X "$out/zepsprite-win64.zip" zepsprite)
+  echo "The programs are in $w, the zip is $out/zepsprite-win64.zip"
+}
+
+case "${1:-build}" in
+  build) build ;;
+  test)
+    build
+    need wine64 wine xvfb xdotool x11-utils openbox imagemagick unzip
+    # The native programs and e2e runs the Windows ones are held against.
+    "$top/scripts/deps.sh" test
+    cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
+    ninja -C "$top/build" zepsprite zeptool zep_resources test_e2e >/dev/null
+    "$top/tests/windows/run.sh" "$out" "$top/build"
+    ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The zip as a user gets it: unpacked into a fresh Wine prefix with nothing
+# else, the editor starts in its window, draws, stores and saves; a second
+# drawing left unsaved is kept in %LOCALAPPDATA%\zepsprite within seconds,
+# survives wineserver -k, and the next start recovers it.
+#   tests/windows/zip.sh ZIP WORK ARTIFACTS
+set -uo pipefail
+zip=$1 work=$2/zip art=$3
+mkdir -p "$work"
+what="zip test"
+export WINEPREFIX="$work/prefix"
+. "$(dirname "$0")/xlib.sh"
+wineboot -i >/dev/null 2>&1 || fail "wineboot could not make a fresh prefix"
+app="$WINEPREFIX/drive_c/zepsprite"
+(cd "$WINEPREFIX/drive_c" && unzip -q "$zip") || fail "the zip does not unpack"
+# The configuration the first run's setup screen writes.
+cfg() { printf '\000\000\001\000\001\000' > "$app/tilepad.cfg"; }
+slot0() {  # file x y: colour at cell (x, y) of slot 0's 64x64 sprite
+  od -An -tu1 -v -j $(( 785 + 6 + $3 * 64 + $2 )) -N 1 "$1" | tr -d ' '
+}
+cfg
+start "$app" - wine 'C:\zepsprite\zepsprite.exe'
+await_screen "first start"
+click 140 12   # pencil
+click 6 134    # white
+click 11 11    # cell (4, 4)
+click 171 124  # store
+click 185 92   # save
+sleep 0.5
+xdotool type --delay 60 "first.spr"
+xdotool key Return
+for _ in $(seq 50); do [ -f "$app/first.spr" ] && break; sleep 0.1; done
+[ "$(slot0 "$app/first.spr" 4 4)" = 1 ] || fail "first.spr does not hold the drawn cell"
+echo "windows zip test: the unpacked editor started, drew and saved first.spr"
+
+click 21 21    # cell (9, 9), then stored and left unsaved
+click 171 124
+state=$(find "$WINEPREFIX/drive_c/users" -path '*AppData/Local' -type d | head -1)/zepsprite
+for _ in $(seq 40); do [ -f "$state/recovery.spr" ] && break; sleep 0.25; done
+[ -f "$state/recovery.spr" ] || fail "no recovery copy in $state within 10 s of an unsaved store"
+sleep 0.5
+wineserver -k
+wait "$editor" 2>/dev/null
+editor=""
+[ "$(slot0 "$state/recovery.spr" 9 9)" = 1 ] || fail "the recovery copy lacks the unsaved cell"
+echo "windows zip test: the unsaved store was kept in %LOCALAPPDATA%\\zepsprite\\recovery.spr, then wineserver -k"
+
+start "$app" - wine 'C:\zepsprite\zepsprite.exe'
+await_screen "the recovery question after the kill" 100 100
+import -window "$wid" "$art/zip-recover-question.png" 2>/dev/null
+xdotool key Return   # OK to "Recover unsaved sprites?"
+sleep 1
+click 185 92
+sleep 0.5
+xdotool type --delay 60 "back.spr"
+xdotool key Return
+for _ in $(seq 50); do [ -f "$app/back.spr" ] && break; sleep 0.1; done
+import -window "$wid" "$art/zip-recovered.png" 2>/dev/null
+[ -f "$app/back.spr" ] || fail "no back.spr was saved after the recovery"
+[ "$(slot0 "$app/back.spr" 4 4)$(slot0 "$app/back.spr" 9 9)" = 11 ] || fail "back.spr does not hold both cells"
+echo "windows zip test: the next start recovered the unsaved cell, saved as back.spr"
