@@ -75,6 +75,9 @@ void titlescreen() {
         wputblock(0, 0, title, 0);
         wfreeblock(title);
     }
+    // A key or a click ends the fades and the pause early: they run
+    // through at once, to the same screen and palette.
+    zep_skippable(true);
     wfade_in(0, 255, 2, pcxpal);
     wtextcolor(0);
     wtexttransparent(0);
@@ -90,6 +93,7 @@ void titlescreen() {
     mon();
     freepointer();
     wfade_in(0, 255, 2, palette);
+    zep_skippable(false);
     closelibr();
     dos_setdrive(olddisk);
     if (!oldpath.empty() && os_chdir(oldpath.c_str()) != 0) { /* stays in the start-up directory */ }

@@ -299,6 +299,17 @@ static void out_of_memory() {
     emergency(ZEP_EMERGENCY_MEMORY);
 }
 
+// Asked by the host outside the program's flow (a page being hidden or
+// unloaded): the work is written now when asked to; says whether any is
+// unsaved.
+static int keep_for_host(int write) {
+    if (write) {
+        std::string why;
+        if (recover_write_now(&why) < 0) fprintf(stderr, "zepsprite: unsaved sprites could not be kept: %s\n", why.c_str());
+    }
+    return session_hash() != saved_hash;
+}
+
 void recover_init() {
     saved_hash = written_hash = session_hash();
     saved_set_hash = set_hash();
@@ -306,6 +317,7 @@ void recover_init() {
     checked_input = zep_input_count();
     pending_since_us = 0;
     zep_emergency_hook = emergency;
+    zep_keep_hook = keep_for_host;
     zep_catch_termination();
     if (!memory_reserve) memory_reserve = malloc(MEMORY_RESERVE);
     std::set_new_handler(out_of_memory);
@@ -325,6 +337,10 @@ static void check_session();
 
 void recover_tick() {
     check_session();
+    // The host could not keep the files written (a page's storage refused
+    // them): the saves and the recovery copy would be gone at the next start.
+    if (zep_store_news() == 1)
+        recover_report("files written are not kept", "the browser's storage refused them", "Files NOT kept!");
     // The next check is timed work only while something may have changed:
     // an idle editor sleeps until input.
     if (zep_input_count() != checked_input || pending_since_us || macrostate == 2) zep_wake_at(last_check_us + CHECK_US);

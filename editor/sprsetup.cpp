@@ -208,7 +208,10 @@ void startup_detect() {
         zep_textprint(" on IRQ %d\n", 12);
     else
         zep_textprint("\n");
+    // A key or a click ends the pause early.
+    zep_skippable(true);
     delay(2000);
+    zep_skippable(false);
     if (hasconfig) return;
 
     // First run: set up, save the configuration and end.

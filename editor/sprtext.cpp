@@ -54,6 +54,7 @@ void typein() {
     int n = 0;
     const int16_t startx = px;
     int16_t x = px, y = py;
+    const zep_text_scope typing;
     fullclip();
     for (;;) {
         xc = x;

@@ -12,6 +12,8 @@ enum host_event_type : int32_t {
     HOST_EV_QUIT = 3,   // the user asked to close the window
     HOST_EV_WHEEL = 4,  // key: wheel steps, positive turned away from the user (up); x, y, buttons as for MOUSE
     HOST_EV_CONTRAST = 5,  // key: 1 the high-contrast display mode, 0 the normal one (a page control)
+    HOST_EV_TERMINATE = 6,  // the system asks the program to end, as a termination signal does: keep the work and stop
+    HOST_EV_STORE = 7,  // key: 0 the host could not keep the files the program wrote, 1 it keeps them again
 };
 
 struct host_event {
@@ -65,6 +67,17 @@ struct host_backend {
     // (the host has none, as in a browser); 0 keeps every idle sleep to at
     // most a second, since a signal does not end the backend's wait.
     int32_t no_signals;
+    // May be null.  The program reads typed text (1: a name box, a number
+    // field, the text tool) or has stopped reading it (0).  A host whose
+    // keyboard is shown on demand (a touch screen) raises it for 1 and
+    // lowers it for 0; others may do nothing.
+    void (*text_wanted)(int on);
+    // May be null.  Registers what the backend calls, outside the program's
+    // own flow, when the program may be ended with no further notice (a page
+    // being hidden or unloaded).  keep(1) writes the recovery copy of unsaved
+    // work now; keep(0) only asks.  Both return 1 when there is work not yet
+    // saved.  The call does not draw or wait.
+    void (*set_keep_handler)(int (*keep)(int write));
 };
 
 // Backends.  main picks one: ZEP_HOST=headless selects the scripted host;

@@ -516,6 +516,7 @@ int16_t weditstring(int16_t x, int16_t y, uint8_t background, wfont font, int16_
     int16_t widths[MAX_CHARS], heights[MAX_CHARS];
     int16_t n = 0;
     int16_t pen = x;
+    const zep_text_scope typing;
     moff();
     // The text cursor shows in the text colour.
     wsetcolor(uint8_t(fore));

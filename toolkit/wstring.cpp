@@ -32,6 +32,7 @@ static int read_key() {
 }
 
 void wstring(int16_t x, int16_t y, char* text, const char* permitted, int16_t limit) {
+    const zep_text_scope typing;
     const std::string initial(text);
     int cursor = 0, len = int(initial.size());
     bool insert = false;

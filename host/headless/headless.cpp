@@ -177,7 +177,7 @@ void h_tone(int hz) {
 void h_set_lost_handler(void (*lost)(const char*)) { lost_handler = lost; }
 
 const host_backend backend = {"headless", h_open,    h_close,   h_now,  h_wait,
-                              h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler, 0};
+                              h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler, 0, nullptr, nullptr};
 
 }  // namespace
 

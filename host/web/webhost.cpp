@@ -28,6 +28,8 @@ EM_JS(void, page_tone, (int hz), { Module.zepPage.tone(hz); });
 
 EM_JS(void, page_opened, (), { Module.zepPage.opened(); });
 
+EM_JS(void, page_text_wanted, (int on), { Module.zepPage.textWanted(on); });
+
 namespace {
 
 // One converted image, RGBA in memory order, read by the page when it draws.
@@ -99,9 +101,14 @@ void w_confine(int, int, int, int) {}
 
 void w_tone(int hz) { page_tone(hz); }
 
+void w_text_wanted(int on) { page_text_wanted(on); }
+
+int (*keep_handler)(int) = nullptr;
+void w_set_keep_handler(int (*keep)(int)) { keep_handler = keep; }
+
 // A page does not lose its display: no lost handler.
-const host_backend backend = {"web",      w_open, w_close,   w_now,  w_wait, w_present,
-                              w_set_mode, w_warp, w_confine, w_tone, nullptr, 1};
+const host_backend backend = {"web",  w_open,  w_close, w_now,   w_wait, w_present,     w_set_mode,
+                              w_warp, w_confine, w_tone, nullptr, 1,     w_text_wanted, w_set_keep_handler};
 
 }  // namespace
 
@@ -113,3 +120,7 @@ const host_backend* host_web_backend() { return &backend; }
 extern "C" EMSCRIPTEN_KEEPALIVE int zep_web_key_code(const char* key, int ctrl, int alt) {
     return web_key_code(key, ctrl != 0, alt != 0);
 }
+
+// Called by the page when it may be hidden or unloaded with no further
+// notice: write 1 keeps unsaved work now.  Returns 1 while work is unsaved.
+extern "C" EMSCRIPTEN_KEEPALIVE int zep_web_keep(int write) { return keep_handler ? keep_handler(write) : 0; }

@@ -58,6 +58,16 @@ int getch() {
     }
 }
 
+static int text_depth = 0;
+
+void zep_text_wanted(bool on) {
+    const int was = text_depth;
+    text_depth = on ? text_depth + 1 : (text_depth > 0 ? text_depth - 1 : 0);
+    if ((was == 0) == (text_depth == 0)) return;
+    if (const host_backend* h = zep_host())
+        if (h->text_wanted) h->text_wanted(text_depth > 0);
+}
+
 uint16_t lock_region(const void*, uint32_t) { return 1; }
 
 uint32_t getmemfree() {

@@ -7,6 +7,16 @@ void nosound();
 void delay(uint32_t ms);
 int kbhit();
 int getch();
+// The program starts (true) or stops (false) reading typed text: the host
+// may show an on-screen keyboard meanwhile.  Calls nest.
+void zep_text_wanted(bool on);
+// Text is wanted while one of these lives.
+struct zep_text_scope {
+    zep_text_scope() { zep_text_wanted(true); }
+    ~zep_text_scope() { zep_text_wanted(false); }
+    zep_text_scope(const zep_text_scope&) = delete;
+    zep_text_scope& operator=(const zep_text_scope&) = delete;
+};
 uint16_t lock_region(const void* address, uint32_t length);
 uint32_t getmemfree();
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the

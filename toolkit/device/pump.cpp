@@ -19,6 +19,10 @@ ZEP_MODULE_ID("pump");
 
 volatile int zep_quit_requested = 0;
 void (*zep_emergency_hook)(int reason) = nullptr;
+int (*zep_keep_hook)(int write) = nullptr;
+static int store_news = 0;
+static bool skippable = false, skipped = false;
+static int32_t held_back = 0;  // buttons of a press that cut a pause short
 static volatile sig_atomic_t terminate_signal = 0;
 static int emergency = 0;
 static uint64_t last_close_us = 0;
@@ -78,6 +82,14 @@ static void display_lost(const char* why) {
     std::_Exit(1);
 }
 
+static int keep_for_host(int write) { return zep_keep_hook ? zep_keep_hook(write) : 0; }
+
+int zep_store_news() {
+    const int n = store_news;
+    store_news = 0;
+    return n;
+}
+
 static void report_wakeups() {
     const uint64_t us = (host ? host->now_us() : stopped_us) - started_us;
     fprintf(stderr, "pump: %llu wake-ups in %.1f s, %.2f a second\n", static_cast<unsigned long long>(wakeups),
@@ -87,6 +99,7 @@ static void report_wakeups() {
 int zep_host_start(const host_backend* backend, const char** why) {
     if (!backend->open(zep_screen, zep_presented_palette(), why)) return 0;
     if (backend->set_lost_handler) backend->set_lost_handler(display_lost);
+    if (backend->set_keep_handler) backend->set_keep_handler(keep_for_host);
     host = backend;
     presented_once = false;
     started_us = host->now_us();
@@ -154,15 +167,34 @@ void zep_present_if_changed() {
     presented_once = true;
 }
 
+void zep_skippable(bool on) {
+    skippable = on;
+    skipped = false;
+}
+
+// The buttons the program may see: a press that cut a pause short is held
+// back until its buttons are up.
+static int32_t seen_buttons(int32_t buttons) {
+    held_back &= buttons;
+    if (skippable && (buttons & ~held_back)) {
+        skipped = true;
+        held_back |= buttons;
+    }
+    return buttons & ~held_back;
+}
+
 static void deliver(const host_event& ev) {
     input_count++;
     switch (ev.type) {
         case HOST_EV_WHEEL:
-            mouse_host_event(ev.buttons, ev.x, ev.y);
+            mouse_host_event(seen_buttons(ev.buttons), ev.x, ev.y);
             wheel_steps += ev.key;
             break;
-        case HOST_EV_MOUSE: mouse_host_event(ev.buttons, ev.x, ev.y); break;
-        case HOST_EV_KEY: keys.push_back({ev.key, ++keys_typed}); break;
+        case HOST_EV_MOUSE: mouse_host_event(seen_buttons(ev.buttons), ev.x, ev.y); break;
+        case HOST_EV_KEY:
+            if (skippable) skipped = true;
+            else keys.push_back({ev.key, ++keys_typed});
+            break;
         case HOST_EV_CONTRAST: zep_display_high_contrast(ev.key != 0); break;
         case HOST_EV_QUIT: {
             const uint64_t now = zep_now_us();
@@ -175,6 +207,9 @@ static void deliver(const host_event& ev) {
             zep_quit_requested = 1;
             break;
         }
+        // As a termination signal: the emergency hook keeps the work and ends.
+        case HOST_EV_TERMINATE: terminate_signal = 1; break;
+        case HOST_EV_STORE: store_news = ev.key ? 2 : 1; break;
         default: break;
     }
 }
@@ -268,7 +303,7 @@ void zep_wait_tick(bool input) {
         return;
     }
     const uint64_t target = next_tick_us;
-    while (host->now_us() < target) zep_pump(true, input);
+    while (host->now_us() < target && !(skippable && skipped)) zep_pump(true, input);
     zep_keep_time();
 }
 
@@ -280,7 +315,7 @@ void zep_sleep_ms(uint32_t ms, bool input) {
     const uint64_t target = host->now_us() + uint64_t(ms) * 1000;
     for (;;) {
         uint64_t now = host->now_us();
-        if (now >= target) break;
+        if (now >= target || (skippable && skipped)) break;
         tick_if_due(now);
         uint64_t deadline = target < next_tick_us ? target : next_tick_us;
         mouse_release_held();

@@ -64,6 +64,24 @@ constexpr int ZEP_EMERGENCY_MEMORY = 4;
 // Installs handlers for SIGTERM, SIGINT and SIGHUP that request the hook.
 void zep_catch_termination();
 
+// Unsaved work asked for from outside the program's flow (the host's keep
+// handler: a page about to be hidden or unloaded).  The program sets it:
+// write 1 keeps the work now (no drawing, no waiting), 0 only asks; both
+// return 1 while there is work not yet saved.
+extern int (*zep_keep_hook)(int write);
+
+// What the host said last about keeping the program's files (HOST_EV_STORE):
+// 1 once after it could not keep them, 2 once after it keeps them again, 0
+// when there is nothing new.
+int zep_store_news();
+
+// Pauses the user may cut short (the start-up report, the title): from
+// zep_skippable(true) to zep_skippable(false), a key or a button press ends
+// every delay and retrace wait at once.  The key is taken; the buttons of
+// the press reach the program only after they have been released.  With no
+// input the waits run as long as ever.
+void zep_skippable(bool on);
+
 // Wheel steps turned since the last take, positive away from the user.
 int zep_wheel_take();
 // Counts the input events delivered so far: a cheap way to tell that
