@@ -35,7 +35,7 @@ build() {
   "$top/scripts/deps.sh" run
   need emscripten
   cmake -S "$top" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEP_TESTS=OFF >/dev/null
-  ninja -C "$out/native" zep_resources zepsprite >/dev/null
+  ninja -C "$out/native" zep_resources zep_icon zepsprite >/dev/null
   emcmake cmake -S "$top" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZEP_WEB_RESOURCES="$out/native/data" -DZEP_WEB_PAGE="$out/web" >/dev/null
   ninja -C "$out/wasm" zepsprite zep_web_page

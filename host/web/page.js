@@ -7,12 +7,20 @@
   const HOME = '/home/web_user';          // the start-up directory, kept in the browser
   const STATE = HOME + '/.local/state';   // where the recovery copy goes
   const CONFIG = HOME + '/tilepad.cfg';
+  // The editor looks for its resources in the start-up directory before its
+  // own: a file given to the page under one of these names would stand in
+  // for the bundled one, so it is renamed on the way in.
+  const RESOURCES = ['zize.dat', 'default.pal', 'sprite.hlp'];
+  const RESERVED = RESOURCES.concat(['tilepad.cfg']);
 
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const statusLine = document.getElementById('status');
   const fileList = document.getElementById('files');
   const ended = document.getElementById('ended');
+  const loading = document.getElementById('loading');
+  const keysIn = document.getElementById('keys');
+  const rightToggle = document.getElementById('right');
   const g = canvas.getContext('2d', { alpha: false });
 
   let mod = null;          // the running program (its Module object)
@@ -27,7 +35,10 @@
   // frames put on the canvas (drawMs doing it), at most one per animation frame.
   // waits: times the program waited; runMs: time it ran from a wake to its
   // next wait; tones: tones sounded (once the first gesture allowed sound).
-  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, waits: 0, runMs: 0, tones: 0, starts: 0, started: 0 };
+  // storeWrites: store transactions that completed; storeFailures: ones
+  // that did not (each retried).
+  const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, waits: 0, runMs: 0, tones: 0, starts: 0, started: 0,
+    storeWrites: 0, storeFailures: 0 };
   let resumed = 0;
 
   function say(text) { statusLine.textContent = text; }
@@ -40,6 +51,7 @@
     if (!shown || !mod || !mod.HEAPU8) return;
     const t0 = performance.now();
     const { at, w, h } = shown;
+    if (loading && !loading.hidden) loading.hidden = true;
     if (canvas.width !== w || canvas.height !== h || !image) {
       canvas.width = w;
       canvas.height = h;
@@ -51,11 +63,16 @@
     stats.drawMs += performance.now() - t0;
   }
 
-  // The largest whole multiple of 320x200 device pixels that fits, centred.
+  // The largest whole multiple of 320x200 device pixels that fits, centred;
+  // on a touch screen (a phone, a tablet: small device pixels, little room)
+  // the largest size that fits, pixels kept square and sharp.
+  const coarse = window.matchMedia('(pointer: coarse)');
   function fit() {
     const dpr = window.devicePixelRatio || 1;
     const w = stage.clientWidth * dpr, h = stage.clientHeight * dpr;
-    const s = Math.max(1, Math.floor(Math.min(w / 320, h / 200)));
+    const most = Math.min(w / 320, h / 200);
+    let s = Math.max(1, Math.floor(most));
+    if (coarse.matches && most > 1) s = most;
     canvas.style.width = (320 * s) / dpr + 'px';
     canvas.style.height = (200 * s) / dpr + 'px';
     // On whole device pixels, so no row or column is blended with the next.
@@ -80,15 +97,41 @@
     return [Math.floor(((e.clientX - r.left) * 320) / r.width), Math.floor(((e.clientY - r.top) * 200) / r.height)];
   }
 
+  // A second finger on the screen (a pinch) is not drawing: the stroke of
+  // the first ends there, and nothing more is drawn until every finger is up.
+  const contacts = new Set();
+  let heldOff = false;
+
   function onPointer(e) {
-    if (!e.isPrimary) return;
     e.preventDefault();
     gesture();
-    if (e.type === 'pointerdown') canvas.setPointerCapture(e.pointerId);
+    const down = e.type === 'pointerdown', up = e.type === 'pointerup' || e.type === 'pointercancel';
+    if (down) contacts.add(e.pointerId);
+    if (up) contacts.delete(e.pointerId);
+    if (!e.isPrimary) {
+      if (down && buttons) {
+        heldOff = true;
+        buttons = 0;
+        post([1, px, py, 0, 0], false);
+      }
+      return;
+    }
+    if (heldOff) {
+      if (!contacts.size) heldOff = false;
+      return;
+    }
+    if (down) canvas.setPointerCapture(e.pointerId);
     [px, py] = toFrame(e);
+    // While the text console waits for a key, a tap or click is that key.
+    if (down && shown && shown.w === 640) {
+      post([2, px, py, buttons, 13], false);
+      return;
+    }
     // Mouse, pen and touch all report bit 0 for the main contact or button,
     // bit 1 for the right and bit 2 for the middle: the program's own bits.
-    const b = e.type === 'pointercancel' ? 0 : e.buttons & 7;
+    // With "Right button" on, a touch or pen contact is the right button.
+    let b = e.type === 'pointercancel' ? 0 : e.buttons & 7;
+    if (b && e.pointerType !== 'mouse' && rightToggle && rightToggle.checked) b = 2;
     const isMove = b === buttons;
     buttons = b;
     post([1, px, py, b, 0], isMove);
@@ -101,6 +144,8 @@
   // deltas are gathered into whole notches.
   let wheelRest = 0;
   canvas.addEventListener('wheel', (e) => {
+    // Ctrl with the wheel (and a trackpad's pinch, which comes so) zooms the page.
+    if (e.ctrlKey || e.metaKey) return;
     e.preventDefault();
     const unit = e.deltaMode === 0 ? 100 : e.deltaMode === 1 ? 3 : 1;
     wheelRest -= e.deltaY / unit;
@@ -126,15 +171,53 @@
     return code;
   }
 
+  // The program can take keys once it runs: until then they are the page's.
+  const ready = () => mod && mod.calledRun && mod._zep_web_key_code && mod.stackSave;
+
   // Keys are taken from the whole document, so the canvas needs no focus
-  // (and draws no focus outline over the picture).
-  document.addEventListener('keydown', (e) => {
-    if (e.target instanceof HTMLInputElement || !mod || !mod._zep_web_key_code) return;
-    gesture();
+  // (and draws no focus outline over the picture); keys meant for the
+  // page's own controls stay theirs.
+  function onKey(e) {
+    if (!ready() || e.isComposing) return;
+    const t = e.target;
+    if (t !== keysIn && (t instanceof HTMLInputElement || t instanceof HTMLButtonElement || t instanceof HTMLAnchorElement ||
+        t instanceof HTMLSelectElement || t instanceof HTMLTextAreaElement)) return;
     const code = keyCode(e.key, e.ctrlKey || e.metaKey, e.altKey);
     if (code < 0) return;
+    gesture();
     e.preventDefault();
     post([2, px, py, buttons, code], false);
+  }
+  document.addEventListener('keydown', onKey);
+
+  // Typed text from an on-screen keyboard: it gives its characters as input
+  // to a focused text box, often with no key names.  The box is emptied at
+  // once, so it only ever carries the latest keys.
+  keysIn.addEventListener('beforeinput', (e) => {
+    if (!ready()) return;
+    e.preventDefault();
+    if (e.inputType === 'deleteContentBackward') post([2, px, py, buttons, 8], false);
+    else if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') post([2, px, py, buttons, 13], false);
+    else if (e.data)
+      for (const ch of e.data) {
+        const code = keyCode(ch, false, false);
+        if (code >= 0) post([2, px, py, buttons, code], false);
+      }
+  });
+  keysIn.addEventListener('input', () => (keysIn.value = ''));
+
+  // The program reads typed text: the text box takes the focus, which raises
+  // an on-screen keyboard, and gives it back when the field closes.
+  let textWanted = false;
+  function wantText(on) {
+    textWanted = !!on;
+    keysIn.value = '';
+    if (textWanted) keysIn.focus({ preventScroll: true });
+    else if (document.activeElement === keysIn) keysIn.blur();
+  }
+  // A tap on the canvas while a field is open keeps the keyboard up.
+  canvas.addEventListener('pointerup', () => {
+    if (textWanted && document.activeElement !== keysIn) keysIn.focus({ preventScroll: true });
   });
 
   // Undo and redo for touch, where there is no keyboard: the keys' own codes.
@@ -185,59 +268,159 @@
   }
 
   // ---- the file store ----
+  // The start-up directory lives in memory while the program runs and in
+  // the browser's IndexedDB between runs, one record per file or folder
+  // (the layout the runtime's own loader reads at start).  Every file the
+  // program writes, renames or removes is noted; the notes go to the store
+  // together, shortly after, file by file: nothing else in the store is
+  // touched.  A store that refuses (full, or gone) is said on the page and
+  // to the program, and tried again until it takes the files.
   let store = null;  // the running program's file system
-  let syncing = false, syncAgain = false, syncWaiters = [];
+  const dirty = new Set();
+  let flushing = false, flushTimer = 0, retryMs = 0, storeBroken = false;
+  let syncWaiters = [];
+
+  const absolute = (FS, p) => (p && p[0] === '/' ? p : FS.cwd() + '/' + p);
+  const inHome = (p) => p === HOME || p.startsWith(HOME + '/');
+
+  function note(FS, p) {
+    if (typeof p !== 'string') return;
+    p = absolute(FS, p);
+    if (!inHome(p) || p === HOME) return;
+    dirty.add(p);
+    schedule(0);
+  }
 
   // The one place that learns a file was written, renamed or removed:
   // the program's streams, renames and removals pass through here.
   function watchWrites(FS) {
-    const close = FS.close, rename = FS.rename, unlink = FS.unlink;
+    const wrap = (name, paths) => {
+      const was = FS[name];
+      FS[name] = function () {
+        const r = was.apply(this, arguments);
+        paths(arguments).forEach((p) => note(FS, p));
+        return r;
+      };
+    };
+    const close = FS.close;
     FS.close = function (stream) {
-      const wrote = (stream.flags & 3) !== 0;
+      const wrote = (stream.flags & 3) !== 0, p = stream.path;
       const r = close.apply(this, arguments);
-      if (wrote) changed();
+      if (wrote) note(FS, p);
       return r;
     };
-    FS.rename = function () {
-      const r = rename.apply(this, arguments);
-      changed();
-      return r;
-    };
-    FS.unlink = function () {
-      const r = unlink.apply(this, arguments);
-      changed();
-      return r;
-    };
+    wrap('rename', (a) => [a[0], a[1]]);
+    wrap('unlink', (a) => [a[0]]);
+    wrap('mkdir', (a) => [a[0]]);
+    wrap('rmdir', (a) => [a[0]]);
   }
 
-  function changed() {
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
+  function schedule(ms) {
+    if (flushTimer || flushing) return;
     // After the program's current step, so a save's write and rename go
     // out together.
-    const FS = store;
-    setTimeout(() => {
-      FS.syncfs(false, (err) => {
-        if (err) say('Could not keep the files in this browser: ' + err);
-        syncing = false;
-        if (syncAgain) {
-          syncAgain = false;
-          changed();
-          return;
-        }
-        listFiles(FS);
-        const w = syncWaiters;
-        syncWaiters = [];
-        w.forEach((f) => f());
-      });
-    }, 0);
+    flushTimer = setTimeout(() => {
+      flushTimer = 0;
+      flush();
+    }, ms);
   }
 
+  // The record of a path as the store keeps it, or null when it is gone.
+  // Whether it is there is asked of its folder's listing: a path looked up
+  // at once after its removal can still give the removed node.
+  function recordOf(FS, p) {
+    let st;
+    try {
+      const cut = p.lastIndexOf('/');
+      if (!FS.readdir(p.slice(0, cut) || '/').includes(p.slice(cut + 1))) return null;
+      st = FS.stat(p);
+    } catch (err) {
+      return null;
+    }
+    if (FS.isDir(st.mode)) return { timestamp: st.mtime, mode: st.mode };
+    if (!FS.isFile(st.mode)) return null;
+    return { timestamp: st.mtime, mode: st.mode, contents: FS.readFile(p) };
+  }
+
+  function openDB(FS) {
+    return new Promise((ok, fail) => FS.filesystems.IDBFS.getDB(HOME, (err, db) => (err ? fail(err) : ok(db))));
+  }
+
+  // Writes every noted path in one transaction.  Its end, whichever it is
+  // (complete, error, abort, or a throw before it starts), is reported once.
+  function flush() {
+    const FS = store;
+    if (flushing || !FS || !dirty.size) {
+      if (!flushing && !dirty.size) settle();
+      return;
+    }
+    flushing = true;
+    const paths = [...dirty].sort();
+    dirty.clear();
+    let over = false;
+    const end = (err) => {
+      if (over) return;
+      over = true;
+      flushing = false;
+      if (err) {
+        // The paths are noted again; their newest contents go at the retry.
+        paths.forEach((p) => dirty.add(p));
+        stats.storeFailures++;
+        retryMs = Math.min(retryMs ? retryMs * 2 : 1000, 30000);
+        if (!storeBroken) {
+          storeBroken = true;
+          tellProgram(0);
+        }
+        say('Your files are NOT being kept in this browser (' + (err.name || err.message || err) +
+          '): the storage may be full. Download what you need; trying again in ' + Math.round(retryMs / 1000) + ' s.');
+        schedule(retryMs);
+        return;
+      }
+      stats.storeWrites++;
+      retryMs = 0;
+      if (storeBroken) {
+        storeBroken = false;
+        tellProgram(1);
+        say('Your files are kept in this browser again.');
+      }
+      listFiles(FS);
+      if (dirty.size) flush();
+      else settle();
+    };
+    openDB(FS).then((db) => {
+      const tx = db.transaction(['FILE_DATA'], 'readwrite');
+      const files = tx.objectStore('FILE_DATA');
+      tx.oncomplete = () => end(null);
+      tx.onerror = (e) => e.preventDefault();  // the abort that follows reports it
+      tx.onabort = () => end(tx.error || new Error('the store stopped the write'));
+      try {
+        for (const p of paths) {
+          const rec = recordOf(FS, p);
+          if (rec) files.put(rec, p);
+          else files.delete(p);
+        }
+      } catch (err) {
+        end(err);
+        try {
+          tx.abort();
+        } catch (ignored) {}
+      }
+    }, end);
+  }
+
+  function settle() {
+    const w = syncWaiters;
+    syncWaiters = [];
+    w.forEach((f) => f());
+  }
+
+  // Resolves once every file noted so far is in the store.
   function synced() {
-    return syncing ? new Promise((ok) => syncWaiters.push(ok)) : Promise.resolve();
+    return !flushing && !dirty.size && !flushTimer ? Promise.resolve() : new Promise((ok) => syncWaiters.push(ok));
+  }
+
+  function tellProgram(kept) {
+    if (mod) post([7, px, py, buttons, kept], false);
   }
 
   function exists(FS, path) {
@@ -249,55 +432,124 @@
     }
   }
 
+  // The files listed for the user: the start-up directory's, without the
+  // editor's own configuration, hidden files and unfinished saves.
+  function userFiles(FS) {
+    let names = [];
+    try {
+      names = FS.readdir(HOME).filter((n) => n[0] !== '.' && n !== 'tilepad.cfg' && !/\.tmp-[A-Za-z0-9]{6}$/.test(n));
+    } catch (err) {
+      return [];
+    }
+    return names.sort().filter((n) => {
+      try {
+        return FS.isFile(FS.stat(HOME + '/' + n).mode);
+      } catch (err) {
+        return false;
+      }
+    });
+  }
+
   let links = [];
   function listFiles(FS) {
     links.forEach((u) => URL.revokeObjectURL(u));
     links = [];
     fileList.textContent = '';
-    let names = [];
-    try {
-      names = FS.readdir(HOME).filter((n) => n[0] !== '.' && !/\.tmp-[A-Za-z0-9]{6}$/.test(n));
-    } catch (err) {
-      return;
-    }
-    for (const name of names.sort()) {
+    for (const name of userFiles(FS)) {
       const path = HOME + '/' + name;
-      let st;
-      try {
-        st = FS.stat(path);
-      } catch (err) {
-        continue;
-      }
-      if (!FS.isFile(st.mode)) continue;
+      const data = FS.readFile(path);
       const a = document.createElement('a');
-      a.href = URL.createObjectURL(new Blob([FS.readFile(path)]));
+      a.href = URL.createObjectURL(new Blob([data]));
       links.push(a.href);
       a.download = name;
       a.textContent = name;
-      a.title = st.size + ' bytes: download';
+      a.title = data.length + ' bytes: download';
       const li = document.createElement('li');
       li.appendChild(a);
+      for (const [label, act] of [['Rename', renameFile], ['Delete', deleteFile]]) {
+        const b = document.createElement('button');
+        b.type = 'button';
+        b.className = 'small';
+        b.textContent = label;
+        b.setAttribute('aria-label', label + ' ' + name);
+        b.addEventListener('click', () => act(name));
+        li.appendChild(b);
+      }
       fileList.appendChild(li);
     }
   }
 
+  // A name not yet used in the start-up directory and not one of the
+  // editor's own: "name.ext", else "name-2.ext", "name-3.ext" ...
+  function freeName(FS, name) {
+    const reserved = (n) => RESERVED.includes(n.toLowerCase());
+    if (!reserved(name) && !exists(FS, HOME + '/' + name)) return name;
+    const dot = name.lastIndexOf('.');
+    const stem = dot > 0 ? name.slice(0, dot) : name, ext = dot > 0 ? name.slice(dot) : '';
+    for (let k = 2; ; k++) {
+      const n = stem + '-' + k + ext;
+      if (!reserved(n) && !exists(FS, HOME + '/' + n)) return n;
+    }
+  }
+
+  const validName = (n) => n && n[0] !== '.' && !/[\\/\0]/.test(n) && n.length <= 200;
+
+  function renameFile(name) {
+    const FS = store;
+    if (!FS) return;
+    const to = window.prompt('New name for ' + name + ':', name);
+    if (to === null || to === name) return;
+    if (!validName(to) || RESERVED.includes(to.toLowerCase()) || exists(FS, HOME + '/' + to)) {
+      say('Not renamed: "' + to + '" is taken or cannot be a file name.');
+      return;
+    }
+    FS.rename(HOME + '/' + name, HOME + '/' + to);
+    listFiles(FS);
+    say('Renamed ' + name + ' to ' + to + '.');
+  }
+
+  function deleteFile(name) {
+    const FS = store;
+    if (!FS || !window.confirm('Delete ' + name + ' from this browser?')) return;
+    FS.unlink(HOME + '/' + name);
+    listFiles(FS);
+    say('Deleted ' + name + '.');
+  }
+
   // Files given to the page are copied into the start-up directory, where
-  // the file selector finds them.
+  // the file selector finds them.  A file never replaces one kept there: it
+  // takes a new name, and so does one named like the editor's own files.
   async function addFiles(files) {
     if (!store) return;
     const FS = store;
-    const names = [];
+    const told = [];
     for (const f of files) {
       const name = f.name.replace(/^.*[\\/]/, '');
-      if (!name || name[0] === '.') continue;
-      FS.writeFile(HOME + '/' + name, new Uint8Array(await f.arrayBuffer()));
-      names.push(name);
+      if (!validName(name)) continue;
+      const data = new Uint8Array(await f.arrayBuffer());
+      const as = freeName(FS, name);
+      FS.writeFile(HOME + '/' + as, data);
+      told.push(as === name ? name : name + ' (as ' + as + ', since that name is taken)');
     }
-    if (names.length) {
-      changed();
-      say('Copied ' + names.join(', ') + ': choose it in the editor\'s file selector.');
+    if (told.length) {
+      listFiles(FS);
+      say('Copied ' + told.join(', ') + ': choose it in the editor\'s file selector.');
     }
   }
+
+  // Stored files named like the editor's resources (from before they were
+  // renamed on the way in) would stop every start: they are renamed too.
+  function renameShadows(FS) {
+    const moved = [];
+    for (const name of FS.readdir(HOME))
+      if (RESOURCES.includes(name.toLowerCase()) && FS.isFile(FS.stat(HOME + '/' + name).mode)) {
+        const to = freeName(FS, name);
+        FS.rename(HOME + '/' + name, HOME + '/' + to);
+        moved.push(name + ' to ' + to);
+      }
+    if (moved.length) say('Renamed ' + moved.join(', ') + ': the editor keeps its own files under those names.');
+  }
+
   const opener = document.getElementById('open');
   opener.addEventListener('change', () => {
     addFiles(Array.from(opener.files)).then(() => (opener.value = ''));
@@ -315,6 +567,31 @@
     localStorage.setItem('zepsprite.contrast', contrast.checked ? '1' : '0');
     if (mod) post([5, px, py, buttons, contrast.checked ? 1 : 0], false);
     contrast.blur();  // keys typed next are the editor's, not the box's
+  });
+
+  // Unsaved work, kept now: when the page may go away with no more notice
+  // (hidden, reloaded, closed), the recovery copy is written and sent to
+  // the store at once.
+  function keepNow() {
+    if (!mod || !mod.calledRun || !mod._zep_web_keep) return 0;
+    const unsaved = mod._zep_web_keep(1);
+    if (flushTimer) {
+      clearTimeout(flushTimer);
+      flushTimer = 0;
+    }
+    flush();
+    return unsaved;
+  }
+  window.addEventListener('beforeunload', (e) => {
+    if (keepNow()) {
+      // The browser's own question: leave with work unsaved?
+      e.preventDefault();
+      e.returnValue = '';
+    }
+  });
+  window.addEventListener('pagehide', keepNow);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') keepNow();
   });
 
   // ---- the program ----
@@ -351,6 +628,7 @@
     opened() {
       stats.started = performance.now();
     },
+    textWanted: wantText,
   };
 
   function prepare(M) {
@@ -361,30 +639,54 @@
     M.ENV.HOME = HOME;
     M.ENV.XDG_STATE_HOME = STATE;
     M.addRunDependency('store');
+    // The store is read once, whole, at start; from then on only written.
     FS.syncfs(true, (err) => {
       if (err) say('Files cannot be kept in this browser: ' + err);
       FS.chdir(HOME);
-      firstRun = !exists(FS, CONFIG);
+      // The runtime's fsync would mirror the whole folder into the store
+      // (and, waiting for it, suspend the program): here it only sends the
+      // noted files, without waiting.
+      FS.filesystems.IDBFS.syncfs = (mount, populate, done) => {
+        schedule(0);
+        done(null);
+      };
       watchWrites(FS);
+      try {
+        renameShadows(FS);
+      } catch (err2) {}
+      firstRun = !exists(FS, CONFIG);
       listFiles(FS);
       M.removeRunDependency('store');
     });
   }
 
+  // How the last run ended, for the one who asks for the editor next.
+  let leaving = null;  // set while the editor is stopping for another tab
+
   function finished(code) {
     const FS = store;
     mod = null;
     queue.length = 0;
+    wantText(false);
     synced().then(() => {
+      if (leaving) {
+        const done = leaving;
+        leaving = null;
+        done();
+        return;
+      }
       // The first run only sets the editor up and ends: it is started
       // again, as on the desktop.
       if (code === 1 && firstRun && exists(FS, CONFIG)) start();
-      else {
-        ended.querySelector('span').textContent =
-          code === 0 ? 'The editor has ended.' : 'The editor has ended (status ' + code + ').';
-        ended.hidden = false;
-      }
+      else showEnded(code === 0 ? 'The editor has ended.' : 'The editor has ended (status ' + code + ').', 'Start again');
     });
+  }
+
+  function showEnded(text, button) {
+    ended.querySelector('span').textContent = text;
+    document.getElementById('again').textContent = button;
+    ended.hidden = false;
+    if (loading) loading.hidden = true;
   }
 
   function start() {
@@ -401,6 +703,10 @@
       print: (s) => console.log(s),
       printErr: (s) => console.warn(s),
       locateFile: (name) => name,
+      // The download's progress, while the loading line shows.
+      setStatus: (text) => {
+        if (loading && !loading.hidden && text) loading.textContent = 'Loading the editor: ' + text.replace(/[()]/g, '');
+      },
     };
     mod = M;
     createZepsprite(M).catch((err) => say('The editor could not start: ' + err));
@@ -413,8 +719,93 @@
   window.addEventListener('unhandledrejection', (e) => {
     if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
   });
-  document.getElementById('again').addEventListener('click', start);
 
-  window.zepPage = { stats, synced, files: () => Array.from(fileList.querySelectorAll('a'), (a) => a.download) };
-  start();
+  // ---- one editor per browser ----
+  // The editor runs only in the tab that holds the lock; every tab of the
+  // page shares one store.  Another tab says so and offers to take it over:
+  // the holder then ends its editor as at a termination signal (its work
+  // written to the recovery copy and stored) and lets the lock go.
+  const LOCK = 'zepsprite-editor';
+  const channel = 'BroadcastChannel' in window ? new BroadcastChannel(LOCK) : null;
+  let releaseLock = null;
+
+  function run() {
+    return new Promise((release) => {
+      releaseLock = release;
+      start();
+    });
+  }
+
+  function stopForOtherTab() {
+    if (!releaseLock) return;
+    const release = () => {
+      const r = releaseLock;
+      releaseLock = null;
+      showEnded('The editor is now open in another tab.', 'Use it here');
+      r();
+    };
+    if (!mod) return release();
+    leaving = release;
+    post([6, px, py, buttons, 0], false);
+    // A program that cannot end now (still starting) is left where it is.
+    setTimeout(() => {
+      if (leaving !== release) return;
+      leaving = null;
+      mod = null;
+      flush();
+      synced().then(release);
+    }, 5000);
+  }
+
+  function takeOver() {
+    ended.hidden = true;
+    say('Taking the editor over from the other tab...');
+    if (channel) channel.postMessage('take');
+    navigator.locks.request(LOCK, () => {
+      say('Drop files here to copy them into the editor\'s folder.');
+      return run();
+    });
+  }
+
+  if (channel) channel.onmessage = (e) => e.data === 'take' && stopForOtherTab();
+
+  document.getElementById('again').addEventListener('click', () => {
+    if (releaseLock) start();
+    else takeOver();
+  });
+
+  // Kept through storage pressure where the browser allows it; the page's
+  // own files kept for use with no network.
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+
+  window.zepPage = {
+    stats,
+    synced,
+    files: () => Array.from(fileList.querySelectorAll('a'), (a) => a.download),
+    stored: () => (store ? FS_names(store) : []),
+    unsaved: () => (mod && mod.calledRun && mod._zep_web_keep ? mod._zep_web_keep(0) : 0),
+    running: () => !!mod,
+  };
+  function FS_names(FS) {
+    try {
+      return FS.readdir(HOME).filter((n) => n !== '.' && n !== '..').sort();
+    } catch (err) {
+      return [];
+    }
+  }
+
+  // A reload's own earlier page may hold the lock for a moment after it
+  // went: the lock is asked for a few times before the page says that
+  // another tab has the editor.
+  function claim(tries) {
+    navigator.locks.request(LOCK, { ifAvailable: true }, (lock) => {
+      if (lock) return run();
+      if (tries > 0) setTimeout(() => claim(tries - 1), 400);
+      else showEnded('The editor is open in another tab of this browser.', 'Use it here');
+      return undefined;
+    });
+  }
+  if (navigator.locks) claim(4);
+  else start();
 })();

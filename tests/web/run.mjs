@@ -7,8 +7,10 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 import { serve } from '../../host/web/serve.mjs';
 
@@ -96,14 +98,23 @@ function makeReferences() {
 // ---- the browser ----
 let server, browser, page, origin;
 const pageErrors = [];
+const leaveQuestions = []; // the browser's "leave the page?" questions, answered yes
+
+function watch(p, name) {
+  p.on('pageerror', (e) => pageErrors.push(`${name}: ${e.message || e}`));
+  p.on('console', (m) => {
+    if (process.env.ZEP_WEB_VERBOSE) console.log(`${name}:`, m.text());
+  });
+  p.on('dialog', (d) => {
+    if (d.type() === 'beforeunload') leaveQuestions.push(name);
+    d.accept(d.type() === 'prompt' && promptAnswer !== null ? promptAnswer : undefined);
+  });
+}
 
 async function openPage() {
   page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 700 });
-  page.on('pageerror', (e) => pageErrors.push(String(e.message || e)));
-  page.on('console', (m) => {
-    if (process.env.ZEP_WEB_VERBOSE) console.log('page:', m.text());
-  });
+  await page.setViewport({ width: 1000, height: 760 });
+  watch(page, 'page');
   await page.goto(origin);
 }
 
@@ -162,27 +173,33 @@ async function compareWith(name) {
     };
     const got = await decode(shotB64), want = await decode(wantB64);
     const s = got.w / 320;
+    const whole = Number.isInteger(s) && got.h === 200 * s;
     let uneven = 0, diff = 0, x0 = 320, y0 = 200, x1 = -1, y1 = -1;
     for (let y = 0; y < 200; y++)
       for (let x = 0; x < 320; x++) {
-        const o = (y * s * got.w + x * s) * 4;
-        for (let dy = 0; dy < s; dy++)
-          for (let dx = 0; dx < s; dx++) {
-            const q = ((y * s + dy) * got.w + x * s + dx) * 4;
-            if (got.d[q] !== got.d[o] || got.d[q + 1] !== got.d[o + 1] || got.d[q + 2] !== got.d[o + 2]) uneven++;
-          }
+        // A screen shown at a scale that is not whole is read at pixel centres.
+        const o = whole ? (y * s * got.w + x * s) * 4
+          : (Math.floor(((y + 0.5) * got.h) / 200) * got.w + Math.floor((x + 0.5) * s)) * 4;
+        if (whole)
+          for (let dy = 0; dy < s; dy++)
+            for (let dx = 0; dx < s; dx++) {
+              const q = ((y * s + dy) * got.w + x * s + dx) * 4;
+              if (got.d[q] !== got.d[o] || got.d[q + 1] !== got.d[o + 1] || got.d[q + 2] !== got.d[o + 2]) uneven++;
+            }
         const w = (y * 320 + x) * 4;
         if (got.d[o] !== want.d[w] || got.d[o + 1] !== want.d[w + 1] || got.d[o + 2] !== want.d[w + 2]) {
           diff++;
           x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
         }
       }
-    return { scale: s, whole: Number.isInteger(s) && got.h === 200 * s, uneven, diff, box: [x0, y0, x1, y1] };
+    return { scale: s, whole, uneven, diff, box: [x0, y0, x1, y1] };
   }, shot, reference[name]);
 }
 
 // Differences only under the pointer (one 16x16 shape, which the headless
 // shot leaves out).
+// Whether screens must be shown at a whole scale (not on a phone).
+let wholeScale = true;
 const onlyPointer = (r) => r.diff === 0 || (r.box[2] - r.box[0] < 16 && r.box[3] - r.box[1] < 16);
 
 async function waitForScreen(name, seconds, accept = onlyPointer) {
@@ -190,7 +207,7 @@ async function waitForScreen(name, seconds, accept = onlyPointer) {
   let r;
   for (;;) {
     r = await compareWith(name);
-    if (r.whole && r.uneven === 0 && accept(r)) return r;
+    if (((r.whole && r.uneven === 0) || !wholeScale) && accept(r)) return r;
     if (Date.now() > end) break;
     await sleep(250);
   }
@@ -208,12 +225,48 @@ const pixel = async (p) => (await region(p[0], p[1], 1, 1)).slice(0, 3).join(','
 
 const timings = {};
 
+test('the server answers bad paths with their status, keeps serving, and compresses with entity tags', async () => {
+  const get = (p, headers = {}) => new Promise((ok, fail) => {
+    http.get({ host: '127.0.0.1', port: server.address().port, path: p, headers }, (r) => {
+      const parts = [];
+      r.on('data', (d) => parts.push(d));
+      r.on('end', () => ok({ status: r.statusCode, headers: r.headers, body: Buffer.concat(parts) }));
+    }).on('error', fail);
+  });
+  const cases = [
+    { what: 'a NUL byte', path: '/%00', status: 400 },
+    { what: 'a NUL byte inside a name', path: '/index.html%00.png', status: 400 },
+    { what: 'a broken escape', path: '/%E0%A4%A', status: 400 },
+    { what: 'a way out of the folder', path: '/..%2f..%2fetc%2fpasswd', status: 403 },
+    { what: 'a missing file', path: '/nothing.js', status: 404 },
+    { what: 'a folder without a page', path: '/nothing/', status: 404 },
+  ];
+  for (const c of cases) assert.equal((await get(c.path)).status, c.status, c.what);
+  const plain = await get('/zepsprite.wasm');
+  assert.equal(plain.status, 200, 'the server still serves after the bad requests');
+  for (const encoding of ['gzip', 'br']) {
+    const r = await get('/zepsprite.wasm', { 'accept-encoding': encoding });
+    assert.equal(r.headers['content-encoding'], encoding, `${encoding}: not compressed`);
+    const back = encoding === 'br' ? zlib.brotliDecompressSync(r.body) : zlib.gunzipSync(r.body);
+    assert.ok(back.equals(plain.body), `${encoding}: the body does not unpack to the file`);
+    assert.ok(r.body.length < plain.body.length / 2, `${encoding}: ${r.body.length} of ${plain.body.length} bytes`);
+  }
+  const again = await get('/zepsprite.wasm', { 'if-none-match': plain.headers.etag });
+  assert.equal(again.status, 304, 'a file the browser has is not sent again');
+  assert.equal(again.body.length, 0);
+});
+
 test('the first run shows the setup screen, then the page starts the editor again and shows its screen', async () => {
   // "Press any key to continue." follows the start-up report; a key pressed
-  // while the report shows is kept for it.
+  // while the report shows ends the report's pause, the next one continues.
   await page.waitForFunction(() => window.zepPage.stats.started > 0, { timeout: 20000 });
-  await page.keyboard.press('Enter');
+  const t0Setup = Date.now();
+  for (let k = 0; k < 2; k++) {
+    await page.keyboard.press('Enter');
+    await sleep(300);
+  }
   await waitForScreen('setup', 20);
+  timings.keysToSetupMs = Date.now() - t0Setup;
   await tap(SETUP_EXIT);
   const t0 = Date.now();
   await waitForScreen('editor', 40);
@@ -221,7 +274,8 @@ test('the first run shows the setup screen, then the page starts the editor agai
   assert.equal(await page.evaluate(() => window.zepPage.stats.starts), 2, 'started once more after the setup');
   // The title's tone, after the gestures of the setup: the speaker sounds.
   assert.ok((await page.evaluate(() => window.zepPage.stats.tones)) > 0, 'no tone was sounded');
-  assert.ok((await page.evaluate(() => window.zepPage.files())).includes('tilepad.cfg'), 'the configuration is listed');
+  assert.ok((await page.evaluate(() => window.zepPage.stored())).includes('tilepad.cfg'), 'the configuration is kept');
+  assert.ok(!(await page.evaluate(() => window.zepPage.files())).includes('tilepad.cfg'), 'the configuration is not listed as a file of the user');
 });
 
 let drawn = null;
@@ -475,6 +529,287 @@ test('the "High contrast" box shows the button face darker at once and is kept f
   await page.click('#contrast');
   for (let i = 0; i < 50 && (await pixel(FACE)) !== '182,182,182'; i++) await sleep(100);
   assert.equal(await pixel(FACE), '182,182,182', 'the face once the box is cleared');
+});
+
+// The store's records, read straight from the browser's IndexedDB.
+const storedKeys = (p = page) => p.evaluate(() => new Promise((ok, fail) => {
+  const r = indexedDB.open('/home/web_user');
+  r.onerror = () => fail(r.error);
+  r.onsuccess = () => {
+    const q = r.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+    q.onsuccess = () => {
+      r.result.close();
+      ok(q.result.map((k) => k.replace('/home/web_user/', '')));
+    };
+  };
+}));
+const storedText = (name) => page.evaluate((name) => new Promise((ok) => {
+  const r = indexedDB.open('/home/web_user');
+  r.onsuccess = () => {
+    const q = r.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/home/web_user/' + name);
+    q.onsuccess = () => {
+      r.result.close();
+      ok(q.result ? new TextDecoder().decode(q.result.contents) : null);
+    };
+  };
+}), name);
+
+async function dropFiles(files) {
+  await page.evaluate((files) => {
+    const dt = new DataTransfer();
+    for (const [name, text] of files) dt.items.add(new File([text], name));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files);
+}
+
+async function until(what, check, seconds = 10) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) assert.fail(`${what}: not within ${seconds} s`);
+    await sleep(100);
+  }
+}
+
+let promptAnswer = null;
+// At a scale that is not whole, edges between pixels may read the pixel
+// beside: a few hundred differences, no more.
+const scaledMatch = (r) => r.diff < 400;
+
+test('files given to the page never replace a kept file; names of the editor\'s own files are renamed; the page renames and deletes', async () => {
+  await page.evaluate(() => window.zepPage.synced());
+  const cases = [
+    { what: 'a second file of a name kept', name: 'dropped.pal', text: 'second', as: 'dropped-2.pal' },
+    { what: 'a third one', name: 'dropped.pal', text: 'third', as: 'dropped-3.pal' },
+    { what: 'the library of the editor\'s resources', name: 'zize.dat', text: 'not a library', as: 'zize-2.dat' },
+    { what: 'its palette, named in capitals', name: 'DEFAULT.PAL', text: 'not a palette', as: 'DEFAULT-2.PAL' },
+    { what: 'its configuration', name: 'tilepad.cfg', text: 'not settings', as: 'tilepad-2.cfg' },
+    { what: 'a new name', name: 'fresh.pal', text: 'fresh', as: 'fresh.pal' },
+  ];
+  const before = await storedText('dropped.pal');
+  await dropFiles(cases.map((c) => [c.name, c.text]));
+  await until('the files given are kept', async () => {
+    const keys = await storedKeys();
+    return cases.every((c) => keys.includes(c.as));
+  });
+  for (const c of cases) assert.equal(await storedText(c.as), c.text, c.what);
+  assert.equal(await storedText('dropped.pal'), before, 'the file kept first is unchanged');
+  assert.equal((await storedText('tilepad.cfg')).length, 6, 'the configuration is unchanged');
+  const status = await page.$eval('#status', (e) => e.textContent);
+  assert.match(status, /zize\.dat \(as zize-2\.dat/, 'the page says which name a file took');
+  // Rename and delete, from the list of files.
+  promptAnswer = 'renamed.pal';
+  await page.click('button[aria-label="Rename fresh.pal"]');
+  await page.click('button[aria-label="Delete dropped-3.pal"]');
+  promptAnswer = null;
+  await page.evaluate(() => window.zepPage.synced());
+  const keys = await storedKeys();
+  assert.ok(keys.includes('renamed.pal') && !keys.includes('fresh.pal'), 'renamed in the store: ' + keys);
+  assert.ok(!keys.includes('dropped-3.pal'), 'deleted from the store');
+  const listed = await page.evaluate(() => window.zepPage.files());
+  assert.ok(listed.includes('renamed.pal') && !listed.includes('dropped-3.pal'), 'the list follows: ' + listed);
+});
+
+test('a store that refuses the files is said on the page and by the editor, and tried again until it takes them', async () => {
+  await page.mouse.move(...(await at(AWAY)));
+  await waitForScreen('editor', 10);
+  // The browser's storage full: every write is refused.
+  await page.evaluate(() => {
+    window.realPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+  });
+  await dropFiles([['refused.pal', 'kept later']]);
+  await until('the page says the files are not kept', async () =>
+    /NOT being kept/.test(await page.$eval('#status', (e) => e.textContent)));
+  // The editor's message over its screen.
+  const inBox = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 60 && r.box[2] <= 280 && r.box[3] <= 140;
+  await waitForScreen('editor', 10, inBox);
+  await sleep(1500);
+  assert.ok((await page.evaluate(() => window.zepPage.stats.storeFailures)) >= 2, 'the write was tried again');
+  assert.ok(!(await storedKeys()).includes('refused.pal'));
+  await page.evaluate(() => {
+    IDBObjectStore.prototype.put = window.realPut;
+  });
+  await until('the file reaches the store once it takes files again', async () => (await storedKeys()).includes('refused.pal'), 40);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /kept in this browser again/);
+  await waitForScreen('editor', 10);
+});
+
+test('a reload 0.3 s after a change asks the browser\'s leave question and keeps the change; a key ends the start-up pauses', async () => {
+  const colour = await pixel([6, 134]);
+  await tap(cell(40, 40));
+  await page.mouse.move(...(await at(AWAY)));
+  await until('the dot is drawn', async () => (await pixel(cell(40, 40))) === colour, 5);
+  const grid = await region(0, 0, 130, 130);
+  await sleep(300);
+  const asked = leaveQuestions.length;
+  await page.reload();
+  assert.equal(leaveQuestions.length, asked + 1, 'no leave question for unsaved work');
+  await page.waitForFunction(() => window.zepPage.stats.started > 0, { timeout: 20000 });
+  const t0 = Date.now();
+  // Keys end the report's pause and the title's fades and pause.
+  const inQuestion = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 79 && r.box[2] <= 280 && r.box[3] <= 121;
+  const end = Date.now() + 20000;
+  for (;;) {
+    await page.keyboard.press('Shift');
+    await page.keyboard.press('x');
+    const r = await compareWith('editor');
+    if (r.whole && inQuestion(r)) break;
+    assert.ok(Date.now() < end, 'no recovery question after the reload');
+    await sleep(200);
+  }
+  timings.skippedLoadToEditorMs = Date.now() - t0;
+  assert.ok(timings.skippedLoadToEditorMs < 5000, `the start-up took ${timings.skippedLoadToEditorMs} ms with keys`);
+  await tap(QUESTION_YES);
+  await page.mouse.move(...(await at(AWAY)));
+  await until('the recovered grid holds the change', async () => {
+    const now = await region(0, 0, 130, 130);
+    return now.every((v, i) => v === grid[i]);
+  });
+});
+
+test('a second tab says the editor is open in the first, takes it over on request, and neither loses work', async () => {
+  await page.evaluate(() => window.zepPage.synced());
+  const first = page;
+  const second = await browser.newPage();
+  await second.setViewport({ width: 1000, height: 760 });
+  watch(second, 'second tab');
+  await second.goto(origin);
+  await second.waitForSelector('#ended:not([hidden])', { timeout: 10000 });
+  assert.match(await second.$eval('#ended span', (e) => e.textContent), /open in another tab/);
+  assert.ok(await first.evaluate(() => window.zepPage.running()), 'the first tab still runs its editor');
+  const grid = await region(0, 0, 130, 130);
+  const keysBefore = (await storedKeys()).filter((k) => !k.startsWith('.local'));
+  await second.click('#again');
+  await first.waitForSelector('#ended:not([hidden])', { timeout: 20000 });
+  assert.match(await first.$eval('#ended span', (e) => e.textContent), /now open in another tab/);
+  // The second tab's editor offers the work the first one had.
+  page = second;
+  const inQuestion = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 79 && r.box[2] <= 280 && r.box[3] <= 121;
+  await waitForScreen('editor', 40, inQuestion);
+  await tap(QUESTION_YES);
+  await page.mouse.move(...(await at(AWAY)));
+  await until('the second tab has the first one\'s work', async () => {
+    const now = await region(0, 0, 130, 130);
+    return now.every((v, i) => v === grid[i]);
+  });
+  const keysAfter = (await storedKeys()).filter((k) => !k.startsWith('.local'));
+  assert.deepEqual(keysAfter, keysBefore, 'files kept in the store');
+  // A save in the second tab leaves every other file in place.
+  await tap(tool(TOOL_SAVE));
+  await sleep(500);
+  await page.keyboard.type('second.spr');
+  await page.keyboard.press('Enter');
+  await until('second.spr is stored', async () => (await storedKeys()).includes('second.spr'));
+  await page.evaluate(() => window.zepPage.synced());
+  const keysSaved = (await storedKeys()).filter((k) => !k.startsWith('.local'));
+  assert.deepEqual(keysSaved, [...keysBefore, 'second.spr'].sort(), 'a save touched only its own file');
+  await first.close();
+});
+
+test('Tab reaches every control of the page', async () => {
+  const controls = await page.evaluate(() =>
+    Array.from(document.querySelectorAll('#bar input, #bar button, #bar a, #ended:not([hidden]) button'), (e) =>
+      e.id || e.getAttribute('aria-label') || e.textContent));
+  assert.ok(controls.length > 5);
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const reached = new Set();
+  for (let k = 0; k < controls.length + 5; k++) {
+    await page.keyboard.press('Tab');
+    reached.add(await page.evaluate(() => {
+      const e = document.activeElement;
+      return e ? e.id || e.getAttribute('aria-label') || e.textContent : '';
+    }));
+  }
+  assert.deepEqual(controls.filter((c) => !reached.has(c)), [], 'controls Tab never reached');
+  const names = await page.evaluate(() => [document.querySelector('h1') && document.querySelector('h1').textContent,
+    document.getElementById('screen').getAttribute('aria-label'), !!document.querySelector('main'), !!document.querySelector('footer')]);
+  assert.ok(names[0] && names[1] && names[2] && names[3], 'a heading, the canvas\'s name and the landmarks: ' + names);
+});
+
+test('a touch-only first visit on a phone reaches the editor and saves a set under a typed name; it loads again offline', async () => {
+  const context = await browser.createBrowserContext();
+  const phone = await context.newPage();
+  watch(phone, 'phone');
+  await phone.emulate({ viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+    userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  const cdp = await phone.createCDPSession();
+  await cdp.send('Network.enable');
+  let bytes = 0;
+  cdp.on('Network.loadingFinished', (e) => (bytes += e.encodedDataLength));
+  const t0 = Date.now();
+  wholeScale = false;
+  await phone.goto(origin);
+  // A key while the program loads is the page's, not an error.
+  await phone.keyboard.press('a');
+  const desktop = page;
+  page = phone;
+  await phone.waitForFunction(() => window.zepPage.stats.started > 0, { timeout: 20000 });
+  const screenTap = async (p) => {
+    const [x, y] = await at(p);
+    await phone.touchscreen.tap(x, y);
+  };
+  // Taps: one ends the report's pause, the next is the key the console asks for.
+  for (const stop = Date.now() + 20000; ; ) {
+    await screenTap([160, 100]);
+    await sleep(400);
+    const r = await compareWith('setup');
+    if (r.diff < 400) break;
+    assert.ok(Date.now() < stop, 'taps did not reach the setup screen: ' + JSON.stringify(r));
+  }
+  await waitForScreen('setup', 10, scaledMatch);
+  await screenTap(SETUP_EXIT);
+  // Taps end the start-up pauses of the second start as well.
+  for (const stop = Date.now() + 30000; ; ) {
+    const r = await compareWith('editor');
+    if (scaledMatch(r)) break;
+    assert.ok(Date.now() < stop, 'the editor screen did not appear');
+    await screenTap([300, 190]);
+    await sleep(300);
+  }
+  timings.phoneFirstVisitBytes = bytes;
+  timings.phoneFirstVisitToEditorMs = Date.now() - t0;
+  const width = await phone.$eval('#screen', (c) => c.getBoundingClientRect().width);
+  assert.ok(width > 320 * 1.5, `the editor uses the phone's screen: ${width} CSS px wide`);
+  // Draw, store, and save under a typed name.
+  await screenTap(cell(8, 8));
+  await screenTap(STORE);
+  await screenTap(tool(TOOL_SAVE));
+  await sleep(600);
+  assert.notEqual(await phone.evaluate(() => document.activeElement && document.activeElement.id), 'keys', 'no keyboard before the name box');
+  await screenTap([100, 25]); // the file selector's name box
+  await until('the text box has the focus', () => phone.evaluate(() => document.activeElement && document.activeElement.id === 'keys'), 5);
+  // An on-screen keyboard gives text, not key names.
+  for (const ch of 'touch.spr') await phone.keyboard.sendCharacter(ch);
+  await phone.keyboard.press('Enter');
+  await until('touch.spr is stored', async () => (await storedKeys(phone)).includes('touch.spr'), 10);
+  await until('the keyboard goes when the field closes', () => phone.evaluate(() => document.activeElement && document.activeElement.id !== 'keys'), 5);
+  // The second load, from the service worker's copy.
+  await phone.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await phone.evaluate(() => window.zepPage.synced());
+  bytes = 0;
+  await phone.reload();
+  await phone.waitForFunction(() => window.zepPage.stats.started > 0, { timeout: 20000 });
+  timings.phoneSecondLoadBytes = bytes;
+  // Offline: the page starts and the editor runs.
+  await phone.setOfflineMode(true);
+  await phone.reload();
+  await phone.waitForFunction(() => window.zepPage.stats.started > 0, { timeout: 20000 });
+  for (const stop = Date.now() + 30000; ; ) {
+    const r = await compareWith('editor');
+    if (scaledMatch(r)) break;
+    assert.ok(Date.now() < stop, 'the editor screen did not appear offline');
+    await screenTap([300, 190]);
+    await sleep(300);
+  }
+  assert.ok((await phone.evaluate(() => window.zepPage.stored())).includes('touch.spr'), 'the saved set is there offline');
+  await phone.setOfflineMode(false);
+  wholeScale = true;
+  page = desktop;
+  await context.close();
 });
 
 test('no page errors', async () => {

@@ -1,0 +1,39 @@
+// The page's service worker: keeps the page's files so that it starts and
+// works with no network.  The build fills in the version and the files; a
+// new version fetches them all before it takes over, then drops the old.
+'use strict';
+const VERSION = '@VERSION@';
+const FILES = @FILES@;
+const CACHE = 'zepsprite-' + VERSION;
+
+self.addEventListener('install', (e) => {
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+});
+
+self.addEventListener('activate', (e) => {
+  e.waitUntil((async () => {
+    for (const name of await caches.keys()) if (name.startsWith('zepsprite-') && name !== CACHE) await caches.delete(name);
+    await self.clients.claim();
+  })());
+});
+
+// The page's own files come from the cache, the rest from the network.
+self.addEventListener('fetch', (e) => {
+  if (e.request.method !== 'GET') return;
+  const url = new URL(e.request.url);
+  if (url.origin !== self.location.origin) return;
+  e.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const hit = await cache.match(e.request, { ignoreSearch: true });
+    if (hit) return hit;
+    try {
+      return await fetch(e.request);
+    } catch (err) {
+      if (e.request.mode === 'navigate') {
+        const page = await cache.match('./');
+        if (page) return page;
+      }
+      throw err;
+    }
+  })());
+});
