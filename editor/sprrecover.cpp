@@ -1,11 +1,13 @@
 // Keeping unsaved work through crashes, signals and closed windows.
 #include "editor/sprrecover.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "editor/sprani.h"
 #include "editor/sprcommon.h"
@@ -19,6 +21,7 @@
 #include "toolkit/device/pump.h"
 #include "toolkit/formats/bytes.h"
 #include "toolkit/formats/loadspr.h"
+#include "toolkit/formats/picture.h"
 #include "toolkit/formats/shown.h"
 #include "toolkit/formats/wsave.h"
 #include "toolkit/os/os.h"
@@ -102,8 +105,32 @@ static uint64_t session_hash() {
     return f.value();
 }
 
-static constexpr const char* RECOVERY_NAME = "recovery.spr";
-static constexpr const char* SESSION_NAME = "recovery.session";
+// Each running editor keeps its own copy, session-ID.spr: the set as a
+// sprite file with the rest of the session after it, one file, so the two
+// can never come from different writes.  session-ID.lock, locked for as
+// long as the editor runs, tells a running session's copy from one whose
+// editor is gone; only the latter are offered at a start.  Copies of
+// earlier versions (recovery.spr, recovery.session) are offered as ones
+// whose editor is gone.
+static constexpr const char* LEGACY_NAME = "recovery.spr";
+static constexpr const char* LEGACY_SESSION_NAME = "recovery.session";
+static constexpr size_t ID_DIGITS = 16;
+static std::string own_id;  // "" until the lock is held
+static int own_lock = -1;
+static bool copy_on_disk = false;  // this session's copy exists
+
+static std::string copy_name(const std::string& id) { return "session-" + id + ".spr"; }
+static std::string lock_name(const std::string& id) { return "session-" + id + ".lock"; }
+
+// The ID of a session's copy or lock file name, "" when leaf is neither.
+static std::string id_of(const std::string& leaf) {
+    if (leaf.compare(0, 8, "session-") != 0 || leaf.size() < 8 + ID_DIGITS) return "";
+    const std::string id = leaf.substr(8, ID_DIGITS), rest = leaf.substr(8 + ID_DIGITS);
+    if (rest != ".spr" && rest != ".lock") return "";
+    for (char c : id)
+        if (!strchr("0123456789abcdef", c)) return "";
+    return id;
+}
 
 std::string recovery_dir(std::string& why, bool create) {
     const std::string dir = os_state_dir(why);
@@ -116,39 +143,38 @@ std::string recovery_dir(std::string& why, bool create) {
 
 std::string recover_path() {
     std::string why, dir = recovery_dir(why, false);
-    return dir.empty() ? "" : dir + "/" + RECOVERY_NAME;
+    return dir.empty() || own_id.empty() ? "" : dir + "/" + copy_name(own_id);
 }
 
-std::string write_recovery_file(const char* name, const void* bytes, size_t size) {
-    std::string why;
-    const std::string dir = recovery_dir(why, true);
-    return dir.empty() ? why : os_private_write(dir, name, bytes, size);
+// Takes this session's lock under a fresh ID, once: "" when held, else why not.
+static std::string hold_session(const std::string& dir) {
+    if (own_lock >= 0) return "";
+    for (int attempt = 0; attempt < 16; attempt++) {
+        char id[ID_DIGITS + 1];
+        snprintf(id, sizeof id, "%016llx", (unsigned long long)os_unique());
+        const int fd = os_private_lock(dir, lock_name(id).c_str(), true);
+        if (fd >= 0) {
+            own_lock = fd;
+            own_id = id;
+            return "";
+        }
+        if (errno != EEXIST) break;
+    }
+    return std::string("cannot create a file in the state directory: ") + strerror(errno);
 }
 
-bool read_recovery_file(const char* name, std::string& data) {
-    data.clear();
+// This session's copy goes (after a save, a load or a clean quit).
+static void remove_own_copy() {
     std::string why;
     const std::string dir = recovery_dir(why, false);
-    return !dir.empty() && os_private_read(dir, name, data, ZEP_MAX_FILE_BYTES);
-}
-
-static void remove_recovery_files() {
-    std::string why;
-    const std::string dir = recovery_dir(why, false);
-    if (dir.empty()) return;
-    os_private_remove(dir, RECOVERY_NAME);
-    os_private_remove(dir, SESSION_NAME);
+    if (!dir.empty() && !own_id.empty() && copy_on_disk) os_private_remove(dir, copy_name(own_id).c_str());
+    copy_on_disk = false;
 }
 
 void recover_report(const char* what, const std::string& why, const char* box_text) {
     // The reasons name paths from the environment: shown escaped.
     fprintf(stderr, "zepsprite: %s: %s\n", what, zep_shown(why).c_str());
     if (zep_host() && box_text) timedmessage(box_text);
-}
-
-std::string recover_session_path() {
-    std::string why, dir = recovery_dir(why, false);
-    return dir.empty() ? "" : dir + "/" + SESSION_NAME;
 }
 
 // The session beside the sprite file, as text:
@@ -185,11 +211,10 @@ struct session {
 };
 }  // namespace
 
-// Reads a session file; false when it is missing or not one.  Every value
+// Reads the session from its text; false when it is not one.  Every value
 // is kept within what the editor can show.
-static bool read_session(session* s) {
-    std::string text;
-    if (!read_recovery_file(SESSION_NAME, text) || text.empty()) return false;
+static bool read_session(const std::string& text, session* s) {
+    if (text.empty()) return false;
     // Lines as a stream's fgets would give them: at most n - 1 characters,
     // through the newline.
     size_t at = 0;
@@ -250,20 +275,52 @@ static void encode_set(byte_writer& out) {
     sprites_encode(out, palette, sprites, 0, last);
 }
 
+// The length of the whole sprite set at the start of data, as this
+// editor writes it; 0 when data does not start with one (another version
+// or signature, a palette or a record cut short, a slot past the last, a
+// sprite larger than the editor takes).
+static size_t set_extent(const std::string& text) {
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(text.data());
+    static block none[SPR_SLOTS];
+    static const uint8_t blank[768] = {};
+    byte_writer head;
+    sprites_encode(head, blank, none, 0, 0);
+    if (text.size() < SPRITE_FILE_HEADER || memcmp(data, head.out.data(), 15) != 0) return 0;
+    for (size_t i = 15; i < 15 + 768; i++)
+        if (data[i] > 63) return 0;
+    byte_reader r(data, text.size());
+    r.seek(SPRITE_FILE_HEADER - 2);
+    const int last = r.u16le();
+    if (last > SPR_LASTSLOT) return 0;
+    for (int n = 0; n <= last; n++) {
+        if (!r.has(2)) return 0;
+        const uint16_t flag = r.u16le();
+        if (flag == 0) continue;
+        if (flag != 1 || !r.has(4)) return 0;
+        const uint16_t w = r.u16le(), h = r.u16le();
+        if (!zep_picture_size_ok(w, h) || !r.skip(size_t(w) * h)) return 0;
+    }
+    return r.pos;
+}
+
 int recover_write_now(std::string* why) {
     const uint64_t h = session_hash();
     if (h == saved_hash || h == written_hash) return 0;
-    byte_writer out;
-    encode_set(out);
-    std::string failed = write_recovery_file(RECOVERY_NAME, out.out.data(), out.size());
+    std::string failed;
+    const std::string dir = recovery_dir(failed, true);
+    if (!dir.empty()) failed = hold_session(dir);
     if (failed.empty()) {
+        byte_writer out;
+        encode_set(out);
         const std::string text = session_text();
-        failed = write_recovery_file(SESSION_NAME, text.data(), text.size());
+        out.bytes(text.data(), text.size());
+        failed = os_private_write(dir, copy_name(own_id).c_str(), out.out.data(), out.size());
     }
     if (!failed.empty()) {
         if (why) *why = failed;
         return -1;
     }
+    copy_on_disk = true;
     written_hash = h;
     pending_since_us = 0;
     return 1;
@@ -322,13 +379,25 @@ void recover_init() {
     if (!memory_reserve) memory_reserve = malloc(MEMORY_RESERVE);
     std::set_new_handler(out_of_memory);
     std::string why;
-    if (recovery_dir(why, false).empty())
+    std::string dir = recovery_dir(why, false);
+    // The session's lock is taken at once where the directory is there;
+    // the first write makes the directory otherwise.
+    if (!dir.empty()) {
+        os_info st;
+        if (os_stat(dir.c_str(), &st, false) == 0) why = hold_session(dir);
+        if (!why.empty()) dir.clear();
+    }
+    if (dir.empty())
         recover_report("no recovery copy of unsaved work will be kept", why, "No recovery copy will be kept!");
 }
 
 void recover_mark_saved() {
     saved_hash = session_hash();
     saved_set_hash = set_hash();
+    // What is on disk now is the work: a copy of older work would offer
+    // to bring back what the file already holds, or something older.
+    remove_own_copy();
+    written_hash = saved_hash;
 }
 
 bool recover_set_unsaved() { return set_hash() != saved_set_hash; }
@@ -399,29 +468,73 @@ static void restore_session(const session& r) {
     mon();
 }
 
-void recover_offer() {
-    std::string data;
-    if (!read_recovery_file(RECOVERY_NAME, data)) return;
-    if (!yesno("Recover unsaved sprites?")) {
-        // A window close ended the question: no answer, the files stay.
-        if (zep_quit_requested) return;
-        remove_recovery_files();
-        return;
+namespace {
+// A copy whose editor is gone, held by its lock while it is looked at.
+struct dead_copy {
+    std::string id;  // "" for a copy of an earlier version
+    std::string name;
+    int lock = -1;
+    int64_t mtime = 0;
+};
+}  // namespace
+
+// Removes what a gone session's writes left: its cut-short temporaries.
+static void remove_temporaries(const std::string& dir, const std::vector<std::string>& names, const std::string& of) {
+    for (const std::string& leaf : names)
+        if (os_is_temporary(of.c_str(), leaf.c_str())) os_private_remove(dir, leaf.c_str());
+}
+
+// The copies of sessions no longer running, newest first, each held by
+// its lock.  Locks of gone sessions without a copy go.
+static std::vector<dead_copy> dead_copies(const std::string& dir) {
+    std::vector<dead_copy> out;
+    std::vector<std::string> names;
+    if (os_list_dir(dir.c_str(), names) != 0) return out;
+    std::vector<std::string> ids;
+    for (const std::string& leaf : names) {
+        const std::string id = id_of(leaf);
+        if (!id.empty() && id != own_id && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
+    for (const std::string& id : ids) {
+        const int lock = os_private_lock(dir, lock_name(id).c_str(), false);
+        if (lock < 0) continue;  // running, or cannot be told: left alone
+        remove_temporaries(dir, names, copy_name(id));
+        os_info st;
+        if (os_stat((dir + "/" + copy_name(id)).c_str(), &st, false) == 0 && st.kind == OS_REGULAR) {
+            out.push_back({id, copy_name(id), lock, st.mtime_ns});
+        } else {
+            os_private_remove(dir, lock_name(id).c_str());
+            os_private_unlock(lock);
+        }
+    }
+    os_info st;
+    if (os_stat((dir + "/" + LEGACY_NAME).c_str(), &st, false) == 0 && st.kind == OS_REGULAR)
+        out.push_back({"", LEGACY_NAME, -1, st.mtime_ns});
+    std::sort(out.begin(), out.end(), [](const dead_copy& a, const dead_copy& b) { return a.mtime > b.mtime; });
+    return out;
+}
+
+// A gone session's copy is dealt with: its files go and its lock is let go.
+static void drop(const std::string& dir, dead_copy& c) {
+    os_private_remove(dir, c.name.c_str());
+    if (c.id.empty()) os_private_remove(dir, LEGACY_SESSION_NAME);
+    else os_private_remove(dir, lock_name(c.id).c_str());
+    os_private_unlock(c.lock);
+    c.lock = -1;
+}
+
+// Takes a checked copy as the session: the set, then what goes with it.
+static void take(const std::string& data, size_t extent, const std::string& session_bytes) {
     static block loaded[SPR_SLOTS];
     uint8_t pal[768];
     for (block& b : loaded) b = nullptr;
-    if (sprites_decode(reinterpret_cast<const uint8_t*>(data.data()), data.size(), pal, loaded, 0, SPR_LASTSLOT) != 0)
-        return;
+    sprites_decode(reinterpret_cast<const uint8_t*>(data.data()), extent, pal, loaded, 0, SPR_LASTSLOT);
     wfreesprites(sprites, 0, SPR_LASTSLOT);
     for (int i = 0; i < SPR_SLOTS; i++) sprites[i] = loaded[i];
     memcpy(palette, pal, sizeof pal);
     wsetpalette(0, 255, palette);
     static session kept;
-    if (read_session(&kept)) restore_session(kept);
-    // The recovered session is still unsaved work: the files stay until the
-    // user saves and quits, and are rewritten as the session changes.
-    written_hash = session_hash();
+    if (read_session(session_bytes, &kept)) restore_session(kept);
     moff();
     drawsprite();
     drawcross();
@@ -429,4 +542,58 @@ void recover_offer() {
     mon();
 }
 
-void recover_clean_quit() { remove_recovery_files(); }
+void recover_offer() {
+    std::string why;
+    const std::string dir = recovery_dir(why, false);
+    if (dir.empty()) return;
+    std::vector<dead_copy> copies = dead_copies(dir);
+    bool taken = false;
+    for (dead_copy& c : copies) {
+        if (taken || zep_quit_requested) {
+            os_private_unlock(c.lock);
+            continue;
+        }
+        // Only a whole set is offered: nothing is asked about, or read
+        // from, a copy cut short or of another kind.
+        std::string data, session_bytes;
+        size_t extent = 0;
+        if (os_private_read(dir, c.name.c_str(), data, ZEP_MAX_FILE_BYTES)) extent = set_extent(data);
+        if (!extent) {
+            fprintf(stderr, "zepsprite: %s: not a whole recovery copy; left as it is\n",
+                    zep_shown(dir + "/" + c.name).c_str());
+            os_private_unlock(c.lock);
+            continue;
+        }
+        if (c.id.empty()) os_private_read(dir, LEGACY_SESSION_NAME, session_bytes, 1 << 20);
+        else session_bytes = data.substr(extent);
+        if (!yesno("Recover unsaved sprites?")) {
+            // A window close ended the question: no answer, the copy stays.
+            if (!zep_quit_requested) drop(dir, c);
+            else os_private_unlock(c.lock);
+            continue;
+        }
+        take(data, extent, session_bytes);
+        taken = true;
+        // The recovered work is unsaved: it becomes this session's copy,
+        // and the old one goes once that is written.
+        written_hash = 0;
+        const int written = recover_write_now(&why);
+        if (written < 0) {
+            recover_report("autosave failed, unsaved sprites are not kept", why, "Autosave failed!");
+            os_private_unlock(c.lock);
+        } else {
+            drop(dir, c);
+        }
+    }
+}
+
+void recover_clean_quit() {
+    remove_own_copy();
+    if (own_lock < 0) return;
+    std::string why;
+    const std::string dir = recovery_dir(why, false);
+    if (!dir.empty()) os_private_remove(dir, lock_name(own_id).c_str());
+    os_private_unlock(own_lock);
+    own_lock = -1;
+    own_id.clear();
+}

@@ -3,11 +3,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprflip.h"
 #include "editor/sprmain.h"
+#include "editor/sprrecover.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -129,8 +131,13 @@ void cmd_shell() {
         zep_textprint("%s\n\nPress any key to return to the editor.\n", why);
         getch();
     } else {
+        // The shell may never come back (a logout while it is open): the
+        // recovery copy is made current before it starts.
+        std::string failed;
+        if (recover_write_now(&failed) < 0)
+            recover_report("unsaved sprites could not be kept before the shell", failed, nullptr);
         zep_textprint("Type 'EXIT' to return to the ZEP Sprite Editor\n\n");
-        if (spawnlp_shell() == -1) zep_textprint("Error from spawn: %s\n", strerror(errno));
+        if (spawnlp_shell() == -1 && errno != EINTR) zep_textprint("Error from spawn: %s\n", strerror(errno));
     }
     vga256();
     minit();

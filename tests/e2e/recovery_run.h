@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +17,38 @@
 
 namespace edscript {
 
-inline std::string recovery(const zep_temp_dir& d) { return d.path + "/.state/zepsprite/recovery.spr"; }
+inline std::string state_dir(const std::string& top) { return top + "/.state/zepsprite"; }
+inline std::string state_dir(const zep_temp_dir& d) { return state_dir(d.path); }
+
+// The recovery copies (session-*.spr) in a state directory, in name order.
+inline std::vector<std::string> recovery_copies(const std::string& state) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(state, ec)) {
+        const std::string leaf = e.path().filename().string();
+        if (leaf.rfind("session-", 0) == 0 && leaf.size() > 4 && leaf.substr(leaf.size() - 4) == ".spr")
+            out.push_back(e.path().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+// The first recovery copy of the test's state directory (a name nothing is
+// at when there is none).
+inline std::string recovery(const zep_temp_dir& d) {
+    auto copies = recovery_copies(state_dir(d));
+    return copies.empty() ? state_dir(d) + "/no-copy" : copies.front();
+}
+// Where a copy of a session no longer running (no lock held) is planted.
+inline std::string dead_copy(const zep_temp_dir& d, const char* id = "00000000000000aa") {
+    std::filesystem::create_directories(state_dir(d));
+    return state_dir(d) + "/session-" + id + ".spr";
+}
+// The session text a copy holds after its set, "" when there is none.
+inline std::string session_of(const std::vector<unsigned char>& copy) {
+    const std::string all(copy.begin(), copy.end());
+    const size_t at = all.find("zepsprite session 1\n");
+    return at == std::string::npos ? "" : all.substr(at);
+}
 
 // A slot-0 sprite drawn with the pencil in colour 1 and stored.
 inline const std::string draw_and_store = "frames 2\n" + cell(3, 3) + cell(4, 3) + store;

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <map>
+#include <sstream>
 
 #include "tests/e2e/editor_script.h"
 #include "tests/e2e/recovery_run.h"
@@ -44,19 +45,19 @@ TEST(Recovery, TerminationSignalKeepsUnsavedSpritesAndTheNextStartOffersThem) {
     EXPECT_EQ(saved[785], kept[785]);
     EXPECT_EQ(std::vector<unsigned char>(saved.begin() + 785, saved.begin() + 795),
               std::vector<unsigned char>(kept.begin() + 785, kept.begin() + 795));
-    // A clean quit removes the recovery file.
-    EXPECT_NE(access(recovery(d).c_str(), F_OK), 0);
+    // The taken copy went; the save and the clean quit remove the new one.
+    EXPECT_TRUE(recovery_copies(state_dir(d)).empty());
 }
 
 TEST(Recovery, AnsweringNoDeletesTheFile) {
     zep_temp_dir d;
     zep_test_stage_resources(d.path);
     configure(d.path);
-    std::filesystem::create_directories(d.path + "/.state/zepsprite");
-    zep_test_write(recovery(d), spritefile(bytes(768, 0), {{0, {1, 1, {5}}}}));
+    const std::string planted = dead_copy(d);
+    zep_test_write(planted, spritefile(bytes(768, 0), {{0, {1, 1, {5}}}}));
     auto r = zep_test_run_editor(d.path, "frames 2\n" + cancel + "frames 2\n");
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(access(recovery(d).c_str(), F_OK), 0);
+    EXPECT_NE(access(planted.c_str(), F_OK), 0);
 }
 
 TEST(Recovery, RepeatedCloseWritesTheSetAndExits) {
@@ -64,7 +65,7 @@ TEST(Recovery, RepeatedCloseWritesTheSetAndExits) {
     configure(d.path);
     auto r = zep_test_run_editor(d.path, draw_and_store + "quit\nframes 10\nquit\nframes 5\n");
     EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_NE(r.errors.find("recovery.spr"), std::string::npos);
+    EXPECT_NE(r.errors.find("unsaved sprites kept in " + state_dir(d) + "/session-"), std::string::npos) << r.errors;
     EXPECT_GT(zep_test_read(recovery(d)).size(), 785u);
 }
 
@@ -94,14 +95,15 @@ std::string session_text(const std::string& slot_region_ani, int colour_at_3_3) 
     return t;
 }
 
-// Reads back the session file the editor wrote: its lines, and the edit area.
+// Reads back the session a copy holds after its set: its lines, and the
+// edit area.
 struct written_session {
     std::vector<std::string> lines;
     std::vector<int> area;  // x * 64 + y
 };
 written_session read_session(const std::string& path) {
     written_session w;
-    std::ifstream in(path);
+    std::istringstream in(session_of(zep_test_read(path)));
     std::string line;
     while (std::getline(in, line) && line != "area") w.lines.push_back(line);
     for (int y = 0; y < 64 && std::getline(in, line); y++) {
@@ -149,7 +151,7 @@ TEST(Recovery, TheWholeSessionIsKeptWhenTheDisplayIsLostAndComesBack) {
     auto kept = zep_test_read(recovery(d));
     ASSERT_GT(kept.size(), 786u);
     EXPECT_EQ(kept[785], 1) << "the stored slot";
-    auto w = read_session(d.path + "/.state/zepsprite/recovery.session");
+    auto w = read_session(recovery(d));
     EXPECT_TRUE(has_line(w, "slot 1")) << "the current slot";
     EXPECT_TRUE(has_line(w, "region 1 1 64 64"));
     ASSERT_EQ(w.area.size(), 4096u);
@@ -158,8 +160,12 @@ TEST(Recovery, TheWholeSessionIsKeptWhenTheDisplayIsLostAndComesBack) {
     // A session of our own making comes back whole: stored into its slot,
     // the edit area shows the slot and region; the sequencer saves the
     // sequence.
-    zep_test_write(recovery(d), spritefile(bytes(768, 0), {{0, {1, 1, {9}}}}));
-    std::ofstream(d.path + "/.state/zepsprite/recovery.session") << session_text("slot 7\nregion 1 1 32 32\nani 1 4 20\nani 2 9 30\n", 5);
+    std::filesystem::remove_all(state_dir(d));
+    const bytes set = spritefile(bytes(768, 0), {{0, {1, 1, {9}}}});
+    const std::string text = session_text("slot 7\nregion 1 1 32 32\nani 1 4 20\nani 2 9 30\n", 5);
+    bytes copy = set;
+    copy.insert(copy.end(), text.begin(), text.end());
+    zep_test_write(dead_copy(d), copy);
     configure(d.path);
     auto r = zep_test_run_editor(d.path, "frames 2\n" + ok + store + save("back.spr") + tool(29) + tool(43) +
                                              "type out.ani\nkey enter\n", false);
@@ -278,35 +284,36 @@ TEST(Recovery, WorkThatCannotBeKeptIsToldAndTheExitFails) {
             EXPECT_NE(err.find(c.said), std::string::npos) << what << "\n" << err;
             if (c.told_at_start)
                 EXPECT_NE(err.find("no recovery copy of unsaved work will be kept"), std::string::npos) << what;
-            EXPECT_FALSE(std::filesystem::exists(d.path + "/elsewhere/recovery.spr")) << what;
-            EXPECT_FALSE(std::filesystem::exists("/tmp/zepsprite/recovery.spr")) << what;
+            if (std::filesystem::exists(d.path + "/elsewhere"))
+                EXPECT_TRUE(std::filesystem::is_empty(d.path + "/elsewhere")) << what;
         }
     }
 }
 
-// A link planted where the recovery file goes is replaced, never written
-// through: the file it names keeps its bytes.
-TEST(Recovery, APlantedLinkIsReplacedNotFollowed) {
+// A link planted as a copy is never followed nor offered: the file it
+// names keeps its bytes; the editor's own copy is a private regular file,
+// and what a gone session's cut-short write left goes.
+TEST(Recovery, APlantedLinkIsNotFollowed) {
     zep_temp_dir d;
-    std::filesystem::create_directories(d.path + "/.state/zepsprite");
-    chmod((d.path + "/.state/zepsprite").c_str(), 0700);
+    const std::string planted = dead_copy(d);
+    chmod(state_dir(d).c_str(), 0700);
     zep_test_write(d.file("victim"), {'k', 'e', 'e', 'p'});
-    ASSERT_EQ(symlink(d.file("victim").c_str(), recovery(d).c_str()), 0);
-    // A temporary file of an earlier write cut short goes too.
-    zep_test_write(recovery(d) + ".tmp-AbC123", {1, 2});
+    ASSERT_EQ(symlink(d.file("victim").c_str(), planted.c_str()), 0);
+    zep_test_write(planted + ".tmp-AbC123", {1, 2});
     pid_t pid = start_editor(d, draw_and_store + "pause\n");
     wait_for_pause(d);
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_status(pid), 143);
     EXPECT_EQ(zep_test_read(d.file("victim")), (std::vector<unsigned char>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(std::filesystem::exists(planted + ".tmp-AbC123"));
+    auto copies = recovery_copies(state_dir(d));
+    ASSERT_EQ(copies.size(), 2u) << "the planted link and the editor's copy";
+    const std::string own = copies[0] == planted ? copies[1] : copies[0];
     struct stat st;
-    ASSERT_EQ(lstat(recovery(d).c_str(), &st), 0);
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_GT(zep_test_read(recovery(d)).size(), 785u);
-    size_t entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(d.path + "/.state/zepsprite")) entries += !e.is_directory();
-    EXPECT_EQ(entries, 2u) << "only recovery.spr and recovery.session are left";
+    EXPECT_GT(zep_test_read(own).size(), 785u);
 }
 
 // A missing state directory is made with mode 0700, its parents too.

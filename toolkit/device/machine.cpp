@@ -84,7 +84,7 @@ const char* shell_unavailable() {
 #endif
 }
 
-int spawnlp_shell() { return os_run_shell(); }
+int spawnlp_shell() { return os_run_shell(zep_termination_requested); }
 
 static void vprint(const char* fmt, va_list ap) {
     char buf[2048];

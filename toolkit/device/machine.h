@@ -22,7 +22,8 @@ uint32_t getmemfree();
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the
 // terminal the program was started from and waits: its exit status (128 +
 // the signal when one ended it), or -1 with errno set to why it could not
-// start.
+// start.  A termination signal ends the wait (-1, errno EINTR) and asks the
+// interpreter to end too.
 int spawnlp_shell();
 // Why no command interpreter can be started on this system (a browser
 // page has no processes), or nullptr when one can.

@@ -226,6 +226,8 @@ static void on_termination(int) { terminate_signal = 1; }
 
 void zep_catch_termination() { os_catch_termination(on_termination); }
 
+bool zep_termination_requested() { return terminate_signal != 0; }
+
 // Runs the emergency hook once, when one was asked for.
 static void emergency_check() {
     if (terminate_signal) emergency = ZEP_EMERGENCY_SIGNAL;

@@ -63,6 +63,8 @@ constexpr int ZEP_EMERGENCY_DISPLAY = 3;
 constexpr int ZEP_EMERGENCY_MEMORY = 4;
 // Installs handlers for SIGTERM, SIGINT and SIGHUP that request the hook.
 void zep_catch_termination();
+// True once a termination signal came (safe to ask at any time).
+bool zep_termination_requested();
 
 // Unsaved work asked for from outside the program's flow (the host's keep
 // handler: a page about to be hidden or unloaded).  The program sets it:

@@ -185,6 +185,18 @@ std::string os_private_write(const std::string& dir, const char* name, const voi
 bool os_private_read(const std::string& dir, const char* name, std::string& data, size_t limit);
 // Removes a file from the private directory.
 void os_private_remove(const std::string& dir, const char* name);
+// Holds the file name of the private directory (made when missing, never
+// through a link; with create_new it must not exist yet) under an exclusive
+// lock that lasts until os_private_unlock or the end of the process, a
+// crash or kill included, and that programs the process starts do not
+// inherit.  The lock is kept only while name still leads to the locked
+// file.  The handle, or -1: errno EWOULDBLOCK when another process holds
+// it, EEXIST when create_new found the name taken.
+int os_private_lock(const std::string& dir, const char* name, bool create_new);
+void os_private_unlock(int handle);
+// A number unlikely to be given twice, in this process or in any other
+// running at once (the process, the time and a count mixed).
+uint64_t os_unique();
 
 // ---------------------------------------------------------------- processes and the machine
 
@@ -196,8 +208,11 @@ std::vector<std::string> os_program_start(int argc, char** argv);
 // Runs the command interpreter (COMSPEC, else SHELL, else the system's) on
 // the terminal the program was started from and waits: its exit status
 // (128 + the signal when one ended it), or -1 with errno set to why it
-// could not start.
-int os_run_shell();
+// could not start.  When ending is given and says true after a
+// termination request (SIGTERM, SIGINT, SIGHUP) reached the program, the
+// wait ends at once: the interpreter and what it started are asked to end
+// too, and the result is -1 with errno EINTR.
+int os_run_shell(bool (*ending)() = nullptr);
 // The number of processors online (at least 1).
 int os_cores();
 // Calls handler (from a signal context: set a flag, nothing more) when the

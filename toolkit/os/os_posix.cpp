@@ -2,7 +2,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -477,11 +479,68 @@ void os_private_remove(const std::string& dir, const char* name) {
     close(dfd);
 }
 
+int os_private_lock(const std::string& dir, const char* name, bool create_new) {
+    std::string why;
+    const int dfd = open_private(dir, why);
+    if (dfd < 0) return -1;
+    int fd = -1, err = 0;
+    for (int attempt = 0; attempt < 8; attempt++) {
+        fd = openat(dfd, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (create_new ? O_EXCL : 0), 0600);
+        if (fd < 0) {
+            err = errno;
+            break;
+        }
+        // A name just made is locked waiting: only a look at whether its
+        // owner is gone can hold it, for a moment.
+        if (flock(fd, create_new ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+            err = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+            close(fd);
+            fd = -1;
+            break;
+        }
+        // The lock counts only while the name still leads to the locked
+        // file: one whose owner was found gone may have been removed
+        // between the open and the lock.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && fstatat(dfd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            break;
+        close(fd);
+        fd = -1;
+        err = create_new ? EEXIST : EWOULDBLOCK;
+        if (create_new) break;
+    }
+    close(dfd);
+    if (fd < 0) errno = err;
+    return fd;
+}
+
+void os_private_unlock(int handle) {
+    if (handle >= 0) close(handle);
+}
+
+uint64_t os_unique() {
+    static uint64_t calls = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t x = (uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec)) ^ (uint64_t(getpid()) << 40) ^
+                 (++calls << 24);
+    // Mixed, so that neighbouring inputs give unrelated numbers.
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
 // ---------------------------------------------------------------- processes and the machine
 
 std::vector<std::string> os_program_start(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
 
-int os_run_shell() {
+static void child_ended(int) {}
+
+int os_run_shell(bool (*ending)()) {
     const char* shell = getenv("COMSPEC");
     if (!shell || !*shell) shell = getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
@@ -490,22 +549,47 @@ int os_run_shell() {
     // started interpreter closes it without a word.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    // The interpreter gets a process group of its own (the terminal's
+    // foreground while it runs, when the program had it), so that it and
+    // what it starts can be told to end together.  Termination requests
+    // and the child's end are held back outside the wait below, so none
+    // can come between a look at them and the wait.
+    const bool terminal = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD, SIGTTOU}) sigaddset(&held, sig);
+    struct sigaction on_child {}, child_before {};
+    on_child.sa_handler = child_ended;
+    sigemptyset(&on_child.sa_mask);
+    sigaction(SIGCHLD, &on_child, &child_before);
+    sigprocmask(SIG_BLOCK, &held, &before);
+    auto put_back = [&] {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        sigaction(SIGCHLD, &child_before, nullptr);
+    };
     pid_t pid = fork();
     if (pid < 0) {
         const int e = errno;
         close(report[0]);
         close(report[1]);
+        put_back();
         errno = e;
         return -1;
     }
     if (pid == 0) {
         close(report[0]);
+        setpgid(0, 0);
+        if (terminal) tcsetpgrp(STDIN_FILENO, getpid());  // SIGTTOU is held here
+        signal(SIGCHLD, SIG_DFL);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
         // The interpreter runs on the terminal the program was started from.
         execlp(shell, shell, static_cast<char*>(nullptr));
         const int e = errno;
         (void)!write(report[1], &e, sizeof e);
         _exit(127);
     }
+    setpgid(pid, pid);
+    if (terminal) tcsetpgrp(STDIN_FILENO, pid);
     close(report[1]);
     int failed = 0;
     ssize_t got;
@@ -513,8 +597,36 @@ int os_run_shell() {
     while (got < 0 && errno == EINTR);
     close(report[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return -1;
+    bool ended = false, lost = false;
+    sigset_t waiting = before;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigdelset(&waiting, sig);
+    for (;;) {
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) {
+            lost = true;
+            break;
+        }
+        if (ending && ending()) {
+            // Interactive interpreters ignore SIGTERM but not SIGHUP; a
+            // stopped one takes neither until it goes on.
+            kill(-pid, SIGHUP);
+            kill(-pid, SIGTERM);
+            kill(-pid, SIGCONT);
+            ended = true;
+            break;
+        }
+        // Sleeps until a signal comes: the child's end or a request.
+        pselect(0, nullptr, nullptr, nullptr, nullptr, &waiting);
+    }
+    if (terminal) tcsetpgrp(STDIN_FILENO, getpgrp());
+    put_back();
+    if (ended) {
+        waitpid(pid, &status, WNOHANG);
+        errno = EINTR;
+        return -1;
+    }
+    if (lost) return -1;
     if (got == ssize_t(sizeof failed)) {
         errno = failed;
         return -1;
