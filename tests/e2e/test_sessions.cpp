@@ -22,6 +22,17 @@ struct two_editors {
     zep_temp_dir state, a, b;
     std::vector<std::string> env() const { return {"XDG_STATE_HOME=" + state.path + "/.state"}; }
     std::vector<std::string> copies() const { return recovery_copies(state_dir(state)); }
+    // Runs A's and B's scripts at once up to their pause, then sends both
+    // SIGTERM: both must end as a signal ends the editor.
+    void run_then_signal(const std::string& script_a, const std::string& script_b) {
+        pid_t pa = start_editor(a, script_a, env()), pb = start_editor(b, script_b, env());
+        wait_for_pause(a);
+        wait_for_pause(b);
+        kill(pa, SIGTERM);
+        kill(pb, SIGTERM);
+        EXPECT_EQ(wait_status(pa), 143);
+        EXPECT_EQ(wait_status(pb), 143);
+    }
 };
 
 // The record flag of slot n in a copy whose slots before n are empty.
@@ -43,14 +54,8 @@ int wait_at_most(pid_t pid, int seconds) {
 TEST(Sessions, TwoEditorsSignalledAfterTheirAutosavesKeepBothSets) {
     two_editors t;
     // A stores slot 0, B slot 1; each autosaves, then both are told to end.
-    pid_t a = start_editor(t.a, draw_and_store + "wait 6000\npause\n", t.env());
-    pid_t b = start_editor(t.b, "frames 2\n" + nextslot + cell(3, 3) + store + "wait 6000\npause\n", t.env());
-    wait_for_pause(t.a);
-    wait_for_pause(t.b);
-    kill(a, SIGTERM);
-    kill(b, SIGTERM);
-    EXPECT_EQ(wait_status(a), 143);
-    EXPECT_EQ(wait_status(b), 143);
+    t.run_then_signal(draw_and_store + "wait 6000\npause\n",
+                      "frames 2\n" + nextslot + cell(3, 3) + store + "wait 6000\npause\n");
     auto copies = t.copies();
     ASSERT_EQ(copies.size(), 2u) << "one copy for each session";
     std::vector<int> slot0, slot1;
@@ -104,14 +109,7 @@ TEST(Sessions, TwoEditorsAutosavingLargeSetsManyTimesLoseNothing) {
     for (int i = 0; i < 40; i++) script += cell(i % 60, 3 + i / 60) + store + "wait 2500\n";
     script += "pause\n";
     for (const zep_temp_dir* d : {&t.a, &t.b}) zep_test_write(d->file("big.spr"), file);
-    pid_t a = start_editor(t.a, script, t.env());
-    pid_t b = start_editor(t.b, script, t.env());
-    wait_for_pause(t.a);
-    wait_for_pause(t.b);
-    kill(a, SIGTERM);
-    kill(b, SIGTERM);
-    EXPECT_EQ(wait_status(a), 143);
-    EXPECT_EQ(wait_status(b), 143);
+    t.run_then_signal(script, script);
     for (const zep_temp_dir* d : {&t.a, &t.b}) {
         const std::string err = slurp(d->file("err.txt"));
         EXPECT_EQ(err.find("autosave failed"), std::string::npos) << err;
