@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tests/e2e/editor_script.h"
+#include "tests/e2e/recovery_run.h"
 
 namespace {
 
@@ -63,7 +64,11 @@ const loopcase loops[] = {
 class Closes : public editor_dir_test {
 protected:
     zep_run_result run(const std::string& script) { return zep_test_run_editor(dir.path, "frames 5\n" + script, false); }
-    std::string recovery() const { return dir.path + "/.state/zepsprite/recovery.spr"; }
+    // The session's recovery copy (the only one: each case starts without).
+    std::string recovery() const {
+        auto copies = edscript::recovery_copies(edscript::state_dir(dir.path));
+        return copies.empty() ? "" : copies[0];
+    }
 };
 
 TEST_F(Closes, TheFirstCloseAsksAndOkEnds) {
@@ -93,10 +98,10 @@ TEST_F(Closes, ACloseWhileTheQuestionShowsKeepsTheWork) {
     // Three closes: the question, the emergency exit, one to spare.
     const std::string work = cell(3, 3) + cell(4, 3) + store;
     for (const loopcase& c : loops) {
-        std::filesystem::remove(recovery());
+        std::filesystem::remove_all(edscript::state_dir(dir.path));
         auto r = run(work + c.setup + close + close + close);
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.errors;
-        EXPECT_NE(r.errors.find("recovery.spr"), std::string::npos) << c.what;
+        EXPECT_NE(r.errors.find("unsaved sprites kept in " + recovery()), std::string::npos) << c.what;
         EXPECT_GT(zep_test_read(recovery()).size(), 785u) << c.what;
     }
 }

@@ -212,7 +212,7 @@ for _ in $(seq 50); do kill -0 "$editor" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$editor" 2>/dev/null && fail "the editor kept running after its display connection was killed"
 set +e; wait "$editor"; set -e
 editor=
-rec="$work/state/zepsprite/recovery.spr"
+rec=$(ls "$work"/state/zepsprite/session-*.spr 2>/dev/null | head -n 1)
 [ -f "$rec" ] || fail "no recovery copy after the display connection was lost"
 holds "$rec" 10 40 50 || fail "the recovery copy does not hold the unsaved store"
 
