@@ -1,13 +1,14 @@
 // The page's service worker: keeps the page's files so that it starts and
 // works with no network.  The build fills in the version and the files; a
-// new version fetches them all before it takes over, then drops the old.
+// new version fetches them all before it takes over (asking the browser's
+// cache first: a file it holds costs a 304), then drops the old.
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = 'zepsprite-' + VERSION;
 
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
 });
 
 self.addEventListener('activate', (e) => {

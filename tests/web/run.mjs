@@ -1,8 +1,11 @@
 // The editor's page in headless Chromium, against the same editor on the
 // headless host: node run.mjs PAGE_DIR NATIVE_ZEPSPRITE
-// The tests run in order and share one browser profile: the first run's
-// setup, then the editor, a drawing saved and loaded back across a reload,
-// a picture given through "Open file", and an idle page.
+// The tests run in order and share one browser profile: the server, the
+// first run's setup, then the editor, a drawing saved and loaded back across
+// a reload, a picture given through "Open file", an idle page, the store
+// (files given, a store that refuses), a reload right after a change, two
+// tabs, the focus order; last a touch-only first visit on a phone in a
+// profile of its own, with its second and offline loads.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -600,8 +603,10 @@ test('files given to the page never replace a kept file; names of the editor\'s 
   assert.match(status, /zize\.dat \(as zize-2\.dat/, 'the page says which name a file took');
   // Rename and delete, from the list of files.
   promptAnswer = 'renamed.pal';
-  await page.click('button[aria-label="Rename fresh.pal"]');
-  await page.click('button[aria-label="Delete dropped-3.pal"]');
+  // Clicked in the page at once: the list is drawn again whenever the store
+  // has taken a write.
+  await page.$eval('button[aria-label="Rename fresh.pal"]', (b) => b.click());
+  await page.$eval('button[aria-label="Delete dropped-3.pal"]', (b) => b.click());
   promptAnswer = null;
   await page.evaluate(() => window.zepPage.synced());
   const keys = await storedKeys();
