@@ -246,24 +246,45 @@ static void remove_stale_temporaries(const std::string& target) {
     keep_scan(target);
 }
 
-int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, char* tmpout, size_t tmpsize) {
-    save_reason = "";
-    if (!name || !*name || !tmpout || !tmpsize) return refuse(strerror(EINVAL), EINVAL);
-    tmpout[0] = 0;
-    write_calls = 0;
-    const std::string target = os_link_target(name);
+// The target a prepared temporary file is to replace, found once when it
+// was prepared: the commit renames to that path, never to whatever name
+// leads to by then.
+namespace {
+struct prepared_save {
+    std::string tmp, target;
+    bool created = false;  // the target was made empty through a link to a missing file
+};
+thread_local prepared_save prepared;
+}  // namespace
+
+// Takes back the empty file a link to a missing file was followed with.
+static void drop_created(const std::string& target, bool created) {
+    if (created) os_remove(target.c_str());
+}
+
+static int prepare_target(const std::string& target, bool created, const uint8_t* data, size_t size, char* tmpout,
+                          size_t tmpsize) {
     os_info st;
     const bool exists = os_stat(target.c_str(), &st) == 0;
+    const int looked = errno;
     // Only a regular file can be replaced by renaming; a device or pipe
     // would be replaced by a plain file instead of receiving the bytes.
     if (exists && st.kind != OS_REGULAR) return refuse(os_kind_refused(st.kind), EINVAL);
-    if (!exists && errno != ENOENT) return refuse_errno();
-    std::string tmp = target + ".tmp-XXXXXX";
-    if (tmp.size() + 1 > tmpsize) return refuse(strerror(ENAMETOOLONG), ENAMETOOLONG);
+    if (!exists && looked != ENOENT) return refuse(strerror(looked), looked);
+    std::string tmp = dir_of(target) + "/" + os_temp_stem(leaf_of(target).c_str()) + ".tmp-XXXXXX";
+    if (tmp.size() + 1 > tmpsize) {
+        drop_created(target, created);
+        return refuse(strerror(ENAMETOOLONG), ENAMETOOLONG);
+    }
     remove_stale_temporaries(target);
     // The new file keeps the old one's permissions.
     int fd = os_create_temp(tmp, exists ? st.mode : os_new_file_mode());
-    if (fd < 0) return refuse_errno();
+    if (fd < 0) {
+        const int e = errno;
+        drop_created(target, created);
+        errno = e;
+        return refuse_errno();
+    }
     bool ok = write_all(fd, data, size);
     if (ok && os_sync(fd) != 0) ok = false;
     const int e = errno;
@@ -273,16 +294,31 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
         save_reason = strerror(errno);
         const int keep = errno;
         os_remove(tmp.c_str());
+        drop_created(target, created);
         keep_scan(target);
         errno = keep;
         return 0;
     }
     memcpy(tmpout, tmp.c_str(), tmp.size() + 1);
+    prepared = {tmp, target, created};
     return 1;
 }
 
+int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, char* tmpout, size_t tmpsize) {
+    save_reason = "";
+    if (!name || !*name || !tmpout || !tmpsize) return refuse(strerror(EINVAL), EINVAL);
+    tmpout[0] = 0;
+    write_calls = 0;
+    bool created = false;
+    const std::string target = os_resolve_target(name, &created);
+    return prepare_target(target, created, data, size, tmpout, tmpsize);
+}
+
 int zep_savefile_commit(const char* tmp, const char* name) {
-    const std::string target = os_link_target(name);
+    const bool known = prepared.tmp == tmp;
+    const std::string target = known ? prepared.target : os_link_target(name);
+    const bool created = known && prepared.created;
+    prepared = prepared_save{};
     if (os_replace(tmp, target.c_str()) == 0) {
         save_reason = "";
         keep_scan(target);
@@ -291,6 +327,7 @@ int zep_savefile_commit(const char* tmp, const char* name) {
     const int e = errno;
     save_reason = strerror(e);
     os_remove(tmp);
+    drop_created(target, created);
     keep_scan(target);
     errno = e;
     return 0;
@@ -298,6 +335,8 @@ int zep_savefile_commit(const char* tmp, const char* name) {
 
 void zep_savefile_abort(const char* tmp) {
     if (!tmp || !*tmp) return;
+    if (prepared.tmp == tmp) drop_created(prepared.target, prepared.created);
+    prepared = prepared_save{};
     os_remove(tmp);
     keep_scan(tmp);
 }
@@ -308,14 +347,15 @@ int zep_savefile(const char* name, const uint8_t* data, size_t size) {
     save_reason = "";
     if (!name || !*name) return refuse(strerror(ENOENT), ENOENT);
     os_info st;
-    const std::string target = os_link_target(name);
+    bool created = false;
+    const std::string target = os_resolve_target(name, &created);
+    write_calls = 0;
     if (os_stat(target.c_str(), &st) == 0 && st.kind != OS_REGULAR) {
-        write_calls = 0;
         if (st.kind != OS_CHARDEV) return refuse(os_kind_refused(st.kind), EINVAL);
         return save_in_place(target.c_str(), data, size);
     }
     char tmp[4096 + 16];
-    return zep_savefile_prepare(name, data, size, tmp, sizeof tmp) && zep_savefile_commit(tmp, name);
+    return prepare_target(target, created, data, size, tmp, sizeof tmp) && zep_savefile_commit(tmp, name);
 }
 
 // ---------------------------------------------------------------- batches

@@ -7,7 +7,10 @@
 // Writing never leaves a half-written target: the bytes go to a temporary
 // file beside the target, every write and the close are checked, and only
 // then is the temporary file renamed over the target.  A symbolic link is
-// written through, to the file it names (created when missing).  A
+// written through, to the file it names (created when missing): the target
+// is found once, by opening the name as the system follows links (its
+// protections for links in shared directories apply), and the rename goes
+// to that path even when the link changes meanwhile.  A
 // character device (/dev/null) is written in place; a FIFO, a socket, a
 // block device or a directory is refused.  Temporary files an interrupted
 // save left beside the target are removed at its next save.
@@ -61,8 +64,9 @@ int zep_savefile_prepare(const char* name, const uint8_t* data, size_t size, cha
 int zep_savefile_commit(const char* tmp, const char* name);
 void zep_savefile_abort(const char* tmp);
 
-// The name a temporary file of a save of target gets: target + ".tmp-" and
-// six letters or digits.  True when leaf (a name without its directory) is
+// The name a temporary file of a save of target gets: target (cut short
+// when needed, so the name stays within the longest a directory holds) +
+// ".tmp-" and six letters or digits.  True when leaf (a name without its directory) is
 // one for the target named base (also without its directory).
 bool zep_savefile_is_temporary(const char* base, const char* leaf);
 

@@ -20,9 +20,19 @@ bool os_same_file(const char* a, const char* b) {
     return os_stat(a, &x) == 0 && os_stat(b, &y) == 0 && x.dev == y.dev && x.ino == y.ino;
 }
 
+std::string os_temp_stem(const char* base) {
+    size_t n = strlen(base);
+    constexpr size_t ROOM = OS_LONGEST_NAME - 11;  // ".tmp-" and six
+    if (n <= ROOM) return base;
+    n = ROOM;
+    while (n > 0 && (static_cast<unsigned char>(base[n]) & 0xC0) == 0x80) n--;
+    return std::string(base, n);
+}
+
 bool os_is_temporary(const char* base, const char* leaf) {
-    const size_t n = strlen(base);
-    if (strncmp(leaf, base, n) != 0 || strncmp(leaf + n, ".tmp-", 5) != 0) return false;
+    const std::string stem = os_temp_stem(base);
+    const size_t n = stem.size();
+    if (strncmp(leaf, stem.c_str(), n) != 0 || strncmp(leaf + n, ".tmp-", 5) != 0) return false;
     const char* x = leaf + n + 5;
     for (int i = 0; i < 6; i++)
         if (!isalnum(static_cast<unsigned char>(x[i]))) return false;

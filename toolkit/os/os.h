@@ -71,6 +71,14 @@ bool os_enterable(const char* dir);
 // write through a link to a missing file creates that file; a name that is
 // no link comes back as it is.
 std::string os_link_target(const char* name);
+// The file a write to name is to replace, found once by the system itself:
+// name is opened as an open follows links (with the system's protections
+// for links in shared directories), and the path of what was opened is the
+// answer.  A link to a missing file is followed by creating that file
+// empty (*created set); a missing name that is no link comes back as it
+// is.  Where the system cannot name an open file, the links are followed
+// as os_link_target does.
+std::string os_resolve_target(const char* name, bool* created);
 
 // ---------------------------------------------------------------- reading and writing
 
@@ -103,9 +111,15 @@ int os_close(int fd);
 
 // The permissions a new file gets (0666 less the process's mask).
 uint32_t os_new_file_mode();
+// The longest name a directory entry may have, in bytes.
+constexpr size_t OS_LONGEST_NAME = 255;
+// What a temporary name of a write of base (a name without its directory)
+// starts with: base, or as much of it as leaves room for ".tmp-" and six
+// characters within OS_LONGEST_NAME, cut where a UTF-8 character starts.
+std::string os_temp_stem(const char* base);
 // True when leaf (a name without its directory) is one of the temporary
 // names a write of the file named base (also without its directory) uses:
-// base + ".tmp-" and six letters or digits.
+// os_temp_stem(base) + ".tmp-" and six letters or digits.
 bool os_is_temporary(const char* base, const char* leaf);
 // Creates a new file of its own: the last six characters of name (XXXXXX)
 // are replaced with letters or digits that make a name nothing has; the

@@ -85,6 +85,37 @@ std::string os_link_target(const char* name) {
     return path;  // a loop: what is done with it fails with ELOOP
 }
 
+std::string os_resolve_target(const char* name, bool* created) {
+    *created = false;
+#ifdef __linux__
+    // Opened, not looked at: the kernel follows the links by its own rules,
+    // and the descriptor then names what it reached.
+    auto path_of = [](int fd) {
+        char self[64], buf[PATH_MAX];
+        snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(self, buf, sizeof buf - 1);
+        close(fd);
+        return n > 0 && buf[0] == '/' ? std::string(buf, size_t(n)) : std::string();
+    };
+    int fd = open(name, O_PATH | O_CLOEXEC);
+    if (fd >= 0) {
+        const std::string path = path_of(fd);
+        return path.empty() ? os_link_target(name) : path;
+    }
+    struct stat st;
+    if (errno != ENOENT || lstat(name, &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    // A link to a missing file: the file is made through the link, so the
+    // kernel's rules apply to it as well.
+    fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return name;
+    *created = true;
+    const std::string path = path_of(fd);
+    return path.empty() ? os_link_target(name) : path;
+#else
+    return os_link_target(name);
+#endif
+}
+
 // ---------------------------------------------------------------- reading and writing
 
 static int refused(const char** why, const char* text, int err) {
@@ -227,7 +258,7 @@ static std::string temp_leaf(const char* base) {
         seed = (uint64_t(now.tv_sec) * 1000000000 + uint64_t(now.tv_nsec)) ^ (uint64_t(getpid()) << 32) ^
                uint64_t(uintptr_t(&seed));
     }
-    std::string tmp = std::string(base) + ".tmp-";
+    std::string tmp = os_temp_stem(base) + ".tmp-";
     for (int i = 0; i < 6; i++) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         tmp += letters[(seed >> 33) % 62];
@@ -412,7 +443,7 @@ std::string os_private_write(const std::string& dir, const char* name, const voi
     uint64_t seed = (uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec) / 1000) ^ (uint64_t(getpid()) << 32) ^
                     uint64_t(uintptr_t(&tmp));
     for (int attempt = 0; attempt < 100 && fd < 0; attempt++) {
-        tmp = std::string(name) + ".tmp-";
+        tmp = os_temp_stem(name) + ".tmp-";
         for (int i = 0; i < 6; i++) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
             tmp += letters[(seed >> 33) % 62];

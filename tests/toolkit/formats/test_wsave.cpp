@@ -11,6 +11,7 @@
 
 #include "tests/support/shots.h"
 #include "toolkit/formats/wsave.h"
+#include "toolkit/os/os.h"
 
 namespace {
 
@@ -206,6 +207,67 @@ TEST(SaveFile, StaleTemporaryFilesOfTheTargetAreRemoved) {
     zep_test_write(d.file("set.spr.tmp-late01"), {1});
     ASSERT_EQ(zep_savefile(d.file("set.spr").c_str(), data, 2), 1);
     EXPECT_NE(access(d.file("set.spr.tmp-late01").c_str(), F_OK), 0) << "a leftover that came after the last save";
+}
+
+
+// The longest names a directory holds can be saved: the temporary name is
+// cut to fit, and what an interrupted save of such a name left is known.
+TEST(SaveFile, NamesUpToTheLongestAreSaved) {
+    const struct {
+        const char* what;
+        std::string leaf;
+    } cases[] = {
+        {"244 bytes, the temporary name just fits", std::string(240, 'a') + ".spr"},
+        {"245 bytes", std::string(241, 'b') + ".spr"},
+        {"255 bytes", std::string(251, 'c') + ".spr"},
+        {"255 bytes of two-byte letters, cut between letters", std::string(1, 'x') + [] {
+             std::string t;
+             for (int i = 0; i < 127; i++) t += "\xc3\xa9";
+             return t;
+         }()},
+    };
+    const uint8_t data[3] = {7, 8, 9};
+    for (const auto& c : cases) {
+        zep_temp_dir d;
+        const std::string stale = os_temp_stem(c.leaf.c_str()) + ".tmp-Zz0099";
+        zep_test_write(d.file(stale), {1});
+        ASSERT_EQ(zep_savefile(d.file(c.leaf).c_str(), data, 3), 1) << c.what << ": " << zep_savefile_reason();
+        EXPECT_EQ(zep_test_read(d.file(c.leaf)), (std::vector<unsigned char>{7, 8, 9})) << c.what;
+        EXPECT_NE(access(d.file(stale).c_str(), F_OK), 0) << c.what << ": the leftover goes";
+        EXPECT_EQ(entries(d.path), 1u) << c.what;
+        EXPECT_LE(stale.size(), OS_LONGEST_NAME) << c.what;
+        if (c.leaf[1] == '\xc3') EXPECT_EQ((os_temp_stem(c.leaf.c_str()).size() - 1) % 2, 0u) << c.what << ": cut between letters";
+    }
+}
+
+// A link is followed once, when the save starts: a link changed between
+// the write and the rename does not move the save to its new target.
+TEST(SaveFile, ALinkIsResolvedOnceForTheWholeSave) {
+    zep_temp_dir d;
+    zep_test_write(d.file("a.spr"), {1});
+    zep_test_write(d.file("b.spr"), {2});
+    ASSERT_EQ(symlink("a.spr", d.file("link.spr").c_str()), 0);
+    const uint8_t data[2] = {5, 6};
+    char tmp[4200];
+    ASSERT_EQ(zep_savefile_prepare(d.file("link.spr").c_str(), data, 2, tmp, sizeof tmp), 1);
+    ASSERT_EQ(unlink(d.file("link.spr").c_str()), 0);
+    ASSERT_EQ(symlink("b.spr", d.file("link.spr").c_str()), 0);
+    ASSERT_EQ(zep_savefile_commit(tmp, d.file("link.spr").c_str()), 1);
+    EXPECT_EQ(zep_test_read(d.file("a.spr")), (std::vector<unsigned char>{5, 6})) << "the target when the save began";
+    EXPECT_EQ(zep_test_read(d.file("b.spr")), (std::vector<unsigned char>{2})) << "the link's new target untouched";
+    struct stat st;
+    ASSERT_EQ(lstat(d.file("link.spr").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+
+    // A link to a missing file creates it; a save that fails takes the
+    // file it made back.
+    ASSERT_EQ(symlink("new.spr", d.file("tonew.spr").c_str()), 0);
+    ASSERT_EQ(zep_savefile(d.file("tonew.spr").c_str(), data, 2), 1);
+    EXPECT_EQ(zep_test_read(d.file("new.spr")), (std::vector<unsigned char>{5, 6}));
+    ASSERT_EQ(symlink("never.spr", d.file("tonever.spr").c_str()), 0);
+    zep_savefile_fail_write = 1;
+    EXPECT_EQ(zep_savefile(d.file("tonever.spr").c_str(), data, 2), 0);
+    EXPECT_NE(access(d.file("never.spr").c_str(), F_OK), 0) << "nothing left where the failed save went";
 }
 
 }  // namespace
