@@ -34,8 +34,14 @@ inline std::string hold(hitarea a, const std::string& button, long frames) {
            "\nframes " + std::to_string(frames) + "\nrelease " + button + "\nframes 2\n";
 }
 
+// Moves the pointer to (x, y), or to the middle of an area, without a click.
+inline std::string moveto(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
+inline std::string moveto(hitarea a) { return moveto(midx(a.r), midy(a.r)); }
+
 // The button of tool number in the shown bank.
-inline std::string tool(int number) { return click(toolhit(toolcolumn(number), toolrow(number))); }
+inline std::string tool(int number, const std::string& button = "left") {
+    return click(toolhit(toolcolumn(number), toolrow(number)), button);
+}
 // Screen point of cell (x, y) of the magnified grid, its top-left pixel.
 inline int cellx(int x, int magn = 2) { return GRID_X + x * magn; }
 inline int celly(int y, int magn = 2) { return GRID_Y + y * magn; }

@@ -17,9 +17,6 @@ const std::string bank = tool(TOOL_BANK);
 const std::string settle = "frames 3\n";
 const std::string close = "quit\nframes 10\n";
 
-std::string at(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
-std::string at(hitarea a) { return at(midx(a.r), midy(a.r)); }
-std::string righttool(int t) { return click(toolhit(toolcolumn(t), toolrow(t)), "right"); }
 
 const std::string palette_editor = click(PALETTE_EDIT_AREA) + settle;
 // Two dots, so that the rotation has a sprite to turn.
@@ -36,8 +33,8 @@ const loopcase loops[] = {
     {"palette editor", palette_editor, false, true},
     {"palette editor, choosing its colour", palette_editor + click(32, 67) + settle, false, true},
     {"palette editor, choosing colours to blend", palette_editor + click(66, 67) + settle, false, true},
-    {"palette editor, dragging a slider knob", palette_editor + at(32, 20) + "press left\n" + settle, true, false},
-    {"spray options", righttool(TOOL_SPRAY) + settle, false, true},
+    {"palette editor, dragging a slider knob", palette_editor + moveto(32, 20) + "press left\n" + settle, true, false},
+    {"spray options", tool(TOOL_SPRAY, "right") + settle, false, true},
     {"extra colour box pick", extrabox(2, "right") + settle, false, true},
     {"page grab (tool 34)", bank + settle + tool(TOOL_GRAB) + settle, false, true},
     {"page grab into the slot (tool 40)", bank + settle + tool(TOOL_GRAB_SLOT) + settle, false, true},
@@ -52,13 +49,13 @@ const loopcase loops[] = {
     {"copy sprites", bank + settle + tool(TOOL_COPY) + settle, false, false},
     {"file selector", tool(TOOL_LOAD) + settle, false, false},
     {"setup screen", bank + settle + tool(TOOL_SETUP) + settle, false, false},
-    {"macro repeat count", bank + settle + righttool(TOOL_MACRO_PLAY) + settle, false, false},
+    {"macro repeat count", bank + settle + tool(TOOL_MACRO_PLAY, "right") + settle, false, false},
     {"help, choosing a topic", help + settle, false, false},
-    {"dragging a view corner", at(VIEW_AREA) + "press left\n" + settle, true, false},
-    {"dragging the slot slider", at(knobhit(SLIDER_LEFT)) + "press left\n" + settle, true, false},
-    {"pencil stroke", at(cellx(5), celly(5)) + "press left\n" + settle, true, false},
-    {"line", tool(TOOL_LINE) + settle + at(cellx(5), celly(5)) + "press left\n" + settle, true, false},
-    {"cut", tool(TOOL_CUT) + settle + at(cellx(5), celly(5)) + "press left\n" + settle, true, false},
+    {"dragging a view corner", moveto(VIEW_AREA) + "press left\n" + settle, true, false},
+    {"dragging the slot slider", moveto(knobhit(SLIDER_LEFT)) + "press left\n" + settle, true, false},
+    {"pencil stroke", moveto(cellx(5), celly(5)) + "press left\n" + settle, true, false},
+    {"line", tool(TOOL_LINE) + settle + moveto(cellx(5), celly(5)) + "press left\n" + settle, true, false},
+    {"cut", tool(TOOL_CUT) + settle + moveto(cellx(5), celly(5)) + "press left\n" + settle, true, false},
 };
 
 class Closes : public editor_dir_test {
@@ -84,7 +81,7 @@ TEST_F(Closes, CancelGoesOnWhereItWas) {
         if (!c.same_after) continue;
         // The pointer at the same place for both shots: some loops show
         // what is under it.
-        const std::string before = dir.file("before.png"), after = dir.file("after.png"), there = at(50, 150);
+        const std::string before = dir.file("before.png"), after = dir.file("after.png"), there = moveto(50, 150);
         auto r = run(c.setup + there + "frames 5\nshot " + before + "\n" + close + cancel + there + "frames 10\nshot " +
                      after + "\n");
         EXPECT_EQ(r.status, 3) << c.what << ": the editor should still be running";

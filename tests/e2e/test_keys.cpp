@@ -1,6 +1,7 @@
 // Keys and the wheel end to end: each main-screen shortcut does what a
-// click on its button does, Enter and Escape answer the questions, and the
-// wheel steps the slot.
+// click on its button does wherever the pointer rests, Enter and Escape
+// answer the questions, the wheel steps the slot, and keys typed while a
+// dialog or message shows never reach the main screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,16 +67,10 @@ TEST_F(KeysRun, CtrlSSavesAndCtrlQAsksWithEnterAndEscapeAnswering) {
     EXPECT_EQ(r.status, 0) << r.errors;
 }
 
-}  // namespace
-
-namespace {
-
-std::string at(hitarea a) { return "move " + std::to_string(midx(a.r)) + " " + std::to_string(midy(a.r)) + "\n"; }
-
 TEST_F(KeysRun, AShortcutDoesTheSameWhereverThePointerRests) {
     // With the pointer on a number field or on "?", the key's click does not
     // open the field or help as well: the stroke after it draws a box.
-    const bytes want = runandsave(at(STORE_AREA) + "key b\nframes 3\n" + drag + store);
+    const bytes want = runandsave(moveto(STORE_AREA) + "key b\nframes 3\n" + drag + store);
     ASSERT_NE(want, runandsave(drag + store)) << "the key chose the box";
     const struct {
         const char* what;
@@ -87,7 +82,7 @@ TEST_F(KeysRun, AShortcutDoesTheSameWhereverThePointerRests) {
         {"the help button", HELP_BUTTON_AREA},
     };
     for (const auto& p : places) {
-        EXPECT_TRUE(runandsave(at(p.where) + "key b\nframes 3\n" + drag + store) == want) << p.what;
+        EXPECT_TRUE(runandsave(moveto(p.where) + "key b\nframes 3\n" + drag + store) == want) << p.what;
     }
 }
 
@@ -104,9 +99,9 @@ TEST_F(KeysRun, KeysTypedWhileADialogShowsStayThere) {
         // The refusal waits for the button before its message; the S typed
         // then must not choose the spray (nor show its bank) afterwards.
         {"the cursor designer's refusal",
-         load("in.spr") + bank + at(toolhit(toolcolumn(TOOL_CURSOR), toolrow(TOOL_CURSOR))) + "press left\nframes 2\n",
+         load("in.spr") + bank + moveto(toolhit(toolcolumn(TOOL_CURSOR), toolrow(TOOL_CURSOR))) + "press left\nframes 2\n",
          "key s\n", "frames 2\nrelease left\nframes 5\n" + tool(TOOL_BANK_BACK) + drag + store},
-        {"the spray options", click(toolhit(toolcolumn(TOOL_SPRAY), toolrow(TOOL_SPRAY)), "right") + "frames 3\n",
+        {"the spray options", tool(TOOL_SPRAY, "right") + "frames 3\n",
          "type lb\n", "key enter\nframes 5\n" + drag + store},
         {"the palette editor", click(PALETTE_EDIT_AREA) + "frames 3\n", "type fl\n",
          click(60, 117) + "frames 5\n" + drag + store},

@@ -14,12 +14,11 @@ using namespace edscript;
 const std::string bank = tool(TOOL_BANK);
 const std::string settle = "frames 3\n";
 
-std::string at(int x, int y) { return "move " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 
 // The right button held on (x, y) for the given frames (0: pressed and let
 // go within one frame), then a pause.
 std::string held(int x, int y, int frames) {
-    return at(x, y) + "press right\nframes " + std::to_string(frames ? frames : 1) + "\nrelease right\nframes 5\n";
+    return moveto(x, y) + "press right\nframes " + std::to_string(frames ? frames : 1) + "\nrelease right\nframes 5\n";
 }
 std::string clicks(int x, int y, int n) {
     std::string s;
@@ -65,7 +64,7 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
         {"sequencer sprite +, 70 frames", bank + settle + tool(TOOL_ANIMATE) + settle, 109, 30, 70, 109, 30, 15},
         {"copy sprites source +, 70 frames",
          bank + settle + tool(TOOL_COPY) + settle + repeat(click(202, 86) + settle, 120), 117, 86, 70, 117, 86, 25},
-        {"macro repeat +, 70 frames", bank + settle + click(toolhit(toolcolumn(TOOL_MACRO_PLAY), toolrow(TOOL_MACRO_PLAY)), "right") + settle,
+        {"macro repeat +, 70 frames", bank + settle + tool(TOOL_MACRO_PLAY, "right") + settle,
          182, 99, 70, 182, 99, 25},
         {"one frame angle +, 70 frames", oneframe, 49, 5, 70, 49, 5, 38},
         // The snap turns to the next quarter on every poll; the angle is
@@ -76,7 +75,7 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
         {"palette editor red +, 35 frames", palette_editor, 104, 20, 35, 104, 20, 9},
         {"palette editor red +, 70 frames", palette_editor, 104, 20, 70, 104, 20, 16},
         {"palette editor red +, 105 frames", palette_editor, 104, 20, 105, 104, 20, 25},
-        {"spray options size +, 35 frames", click(toolhit(toolcolumn(TOOL_SPRAY), toolrow(TOOL_SPRAY)), "right") + settle,
+        {"spray options size +, 35 frames", tool(TOOL_SPRAY, "right") + settle,
          180, 100, 35, 180, 100, 6},
     };
     for (const heldcase& c : cases) {
@@ -90,9 +89,9 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
 TEST_F(Pacing, TheSprayKeepsItsRate) {
     // 700 frames of spray at the largest size, stored and saved: the dots
     // (some on top of others) that the old pacing sprayed.
-    const std::string widest = click(toolhit(toolcolumn(TOOL_SPRAY), toolrow(TOOL_SPRAY)), "right") + settle +
+    const std::string widest = tool(TOOL_SPRAY, "right") + settle +
                                held(180, 100, 400) + click(160, 148) + settle;
-    const std::string spray = tool(TOOL_SPRAY) + settle + at(66, 66) + "press left\nframes 700\nrelease left\nframes 5\n";
+    const std::string spray = tool(TOOL_SPRAY) + settle + moveto(66, 66) + "press left\nframes 700\nrelease left\nframes 5\n";
     auto r = zep_test_run_editor(dir.path, "frames 5\n" + widest + spray + store + save("out.spr") + quit, false);
     ASSERT_EQ(r.status, 0) << r.errors;
     const bytes out = zep_test_read(dir.file("out.spr"));
