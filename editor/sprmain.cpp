@@ -167,10 +167,12 @@ void mainloop() {
             in_color_box = 0;
         }
         if (pbut) checkmouse();
-        // Each pass looks for a keystroke with an input poll of its own
-        // (kbhit), which paces the pass as the poll for the mouse does.
+        // Each pass looks for a keystroke with an input poll of its own,
+        // which paces the pass as the poll for the mouse does; it waits a
+        // tick at most, so the timed work below (the autosave) still runs
+        // when the mouse poll woke for it.
         if (tool != TOOL_QUIT) {
-            kbhit();
+            if (!zep_key_waiting()) zep_poll_tick();
             mainkeys();
         }
         if (zep_quit_requested && tool != TOOL_QUIT) quitquestion();

@@ -28,9 +28,12 @@ static uint16_t shape[32];
 static int16_t hot_x = 0, hot_y = 0;
 static int16_t bound_x1 = 0, bound_y1 = 0, bound_x2 = 319, bound_y2 = 199;
 // Buttons whose state changed in the record since the last read; whether
-// the record took a held event since then; the events held back, oldest
-// first, because a button change before them is still unread.
+// the pointer moved since then; whether the record took a held event since
+// then; the events held back, oldest first, because a button change before
+// them is still unread, or because they let a button go and the pointer's
+// last move is unread.
 static int16_t unseen = 0;
+static bool moved = false;
 static bool took_held = false;
 static std::deque<mouse_rec> held;
 static constexpr size_t HELD_MAX = 256;
@@ -50,6 +53,7 @@ static void driver_reset() {
     memcpy(shape, zepnormalcursor, sizeof shape);
     hot_x = hot_y = 0;
     unseen = 0;
+    moved = false;
     took_held = false;
     held.clear();
     if (const host_backend* h = zep_host()) h->confine(0, 0, 319, 199);
@@ -67,21 +71,26 @@ void mouse_host_event(int32_t buttons, int32_t x, int32_t y) {
 
 static void apply(const mouse_rec& next) {
     unseen = int16_t(unseen | (next.but ^ mouse.but));
+    moved = moved || next.x != mouse.x || next.y != mouse.y;
     mouse = next;
 }
 
 void mouseevent(int16_t buttons, int16_t x, int16_t y) {
     // One event replaces all three fields together.
     const mouse_rec next = {int16_t(buttons & 0x0F), x, y};
-    if (held.empty() && !unseen) {
+    if (held.empty() && !unseen && !(moved && (mouse.but & ~next.but))) {
         apply(next);
         return;
     }
     // Behind a button change that waits to be read: a read sees the change
     // where it happened (a stroke starts where the button went down), and
-    // then each held event in turn.  Moves with the same buttons fold into
-    // the newest position, so only button changes take room.
-    if (!held.empty() && held.back().but == next.but) {
+    // then each held event in turn.  A release waits for the read of the
+    // pointer's last move with the button down too (a stroke ends where the
+    // button went up).
+    // A move folds into a held move before it, so only button changes take
+    // room; a held press or release keeps the place where it happened.
+    const int16_t before_back = held.size() > 1 ? held[held.size() - 2].but : mouse.but;
+    if (!held.empty() && held.back().but == next.but && before_back == next.but) {
         held.back() = next;
     } else if (held.size() < HELD_MAX) {
         held.push_back(next);
@@ -93,8 +102,11 @@ void mouseevent(int16_t buttons, int16_t x, int16_t y) {
     }
 }
 
+bool mouse_holding() { return !held.empty(); }
+
 mouse_rec mouse_read() {
     unseen = 0;
+    moved = false;
     took_held = false;
     return mouse;
 }
@@ -103,6 +115,7 @@ bool mouse_release_held() {
     // One held event per read, so a read sees the pointer moved with the
     // button still down before it sees the release.
     if (held.empty() || unseen || took_held) return false;
+    if (moved && (mouse.but & ~held.front().but)) return false;
     apply(held.front());
     held.pop_front();
     took_held = true;

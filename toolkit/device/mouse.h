@@ -28,7 +28,9 @@ void msetintr();
 // is latched: every event after it (moves too) waits until a read has seen
 // the change, and then the waiting events follow one per read, so a tap
 // whose press and release arrive together is still seen as a press, a
-// double click as two, and a press where it happened.
+// double click as two, and a press where it happened.  A release also waits
+// for the read of the pointer's last move, so a quick drag is read at its
+// end with the button still down before its release.
 void mouseevent(int16_t buttons, int16_t x, int16_t y);
 
 // Reads the live record.  Every place that acts on the buttons reads them
@@ -38,6 +40,8 @@ mouse_rec mouse_read();
 // Applies the next event that waited for a read (the pump, before it
 // waits); true when it applied one, which the program has then still to read.
 bool mouse_release_held();
+// Whether events still wait for a read: the pump then waits at most a tick.
+bool mouse_holding();
 
 // Pointer event from the host, clamped to the bounds (used by the pump).
 void mouse_host_event(int32_t buttons, int32_t x, int32_t y);

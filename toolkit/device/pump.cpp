@@ -276,7 +276,8 @@ static void wait_until(uint64_t deadline, bool input, uint64_t now) {
     if (host->wait_event(&ev, deadline, input ? 1 : 0)) deliver(ev);
 }
 
-void zep_pump(bool wait, bool input) {
+// idle: an input poll may sleep until input when nothing is timed.
+static void pump(bool wait, bool input, bool idle) {
     emergency_check();
     if (!host) {
         mouse_release_held();
@@ -285,11 +286,12 @@ void zep_pump(bool wait, bool input) {
     }
     uint64_t now = host->now_us();
     tick_if_due(now);
-    // A release that waited for the program's read is applied now: the
-    // program is to see it within a tick, so this poll does not sleep long.
+    // An event that waited for the program's read is applied now, or after
+    // the read this poll returns to: the program is to see it within a tick,
+    // so this poll does not sleep long.
     const bool released = mouse_release_held();
     uint64_t deadline = now;
-    if (wait && input && !released) deadline = input_deadline(now);
+    if (wait && input && idle && !released && !mouse_holding()) deadline = input_deadline(now);
     else if (wait) deadline = next_tick_us;
     wait_until(deadline, input, now);
     if (wait && !input) zep_keep_time();
@@ -297,7 +299,11 @@ void zep_pump(bool wait, bool input) {
     emergency_check();
 }
 
-void zep_poll() { zep_pump(true, true); }
+void zep_pump(bool wait, bool input) { pump(wait, input, true); }
+
+void zep_poll() { pump(true, true, true); }
+
+void zep_poll_tick() { pump(true, true, false); }
 
 void zep_wait_tick(bool input) {
     if (!host) {

@@ -20,6 +20,10 @@ const host_backend* zep_host();
 void zep_pump(bool wait, bool input);
 // An input poll: zep_pump(true, true).
 void zep_poll();
+// An input poll that waits at most until the next frame tick, however idle
+// the program is: a second poll of one pass that must not sleep past the
+// wake-up the first poll woke for.
+void zep_poll_tick();
 // The program has timed work that counts input polls (a blinking text
 // cursor): input polls in the next two frame ticks wait at most a tick.
 void zep_keep_time();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/headless/headless.h"
 #include "tests/support/shots.h"
 #include "toolkit/device/machine.h"
@@ -72,7 +74,8 @@ TEST(Mouse, APressIsReadBeforeItsReleaseHoweverQuicklyItFollows) {
         mouse_rec first, then;
     } const cases[] = {
         {"tap", "move 20 30\npress left\nrelease left\n", 3, {1, 20, 30}, {0, 20, 30}},
-        {"tap, then a move", "move 9 9\npress left\nrelease left\nmove 40 50\n", 4, {1, 9, 9}, {0, 40, 50}},
+        {"tap, then a move: the release where it happened", "move 9 9\npress left\nrelease left\nmove 40 50\n", 4,
+         {1, 9, 9}, {0, 9, 9}},
         {"right tap during a held left: the left press is read first", "move 7 8\npress left\npress right\nrelease right\n", 4, {1, 7, 8},
          {3, 7, 8}},
         {"a press is read where it happened, the move after it next", "move 1 2\npress left\nmove 5 6\n", 3, {1, 1, 2}, {1, 5, 6}},
@@ -94,6 +97,38 @@ TEST(Mouse, APressIsReadBeforeItsReleaseHoweverQuicklyItFollows) {
         EXPECT_EQ(m.but, c.then.but) << c.what;
         EXPECT_EQ(m.x, c.then.x) << c.what;
         EXPECT_EQ(m.y, c.then.y) << c.what;
+        zep_test_headless_stop();
+    }
+}
+
+// Events that all arrive before the program reads, then one poll between
+// reads: each read sees the next state, a press or release where it happened.
+TEST(Mouse, HeldEventsAreReadInTurnWhereTheyHappened) {
+    struct read_case {
+        const char* what;
+        const char* script;
+        int polls;  // pump calls before the first read
+        std::vector<mouse_rec> reads;
+    } const cases[] = {
+        // A quick drag after the press was read: its end with the button down.
+        {"a quick drag", "move 1 2\npress left\nmove 3 4\nmove 5 6\nrelease left\n", 3,
+         {{1, 1, 2}, {1, 5, 6}, {0, 5, 6}}},
+        {"a drag behind a tap", "move 1 1\npress left\nrelease left\nmove 5 6\npress left\nmove 7 7\nmove 9 9\n", 7,
+         {{1, 1, 1}, {0, 1, 1}, {0, 5, 6}, {1, 5, 6}, {1, 9, 9}}},
+    };
+    for (const read_case& c : cases) {
+        vga256();
+        zep_test_headless(std::string("release all\n") + c.script + "wait 100\n");
+        minit();
+        zep_poll();  // the release of all
+        for (int i = 0; i < c.polls; i++) zep_poll();
+        for (size_t i = 0; i < c.reads.size(); i++) {
+            if (i) zep_poll();
+            const mouse_rec m = mouse_read();
+            EXPECT_EQ(m.but, c.reads[i].but) << c.what << ", read " << i;
+            EXPECT_EQ(m.x, c.reads[i].x) << c.what << ", read " << i;
+            EXPECT_EQ(m.y, c.reads[i].y) << c.what << ", read " << i;
+        }
         zep_test_headless_stop();
     }
 }
