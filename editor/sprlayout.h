@@ -308,6 +308,21 @@ constexpr control GRID_CONTROLS[] = {
 constexpr int GRID_FIRST_FIELD = 1;             // controls 1-8 are the fields of gridvars 0-7
 constexpr rect GRID_PANEL = {20, 20, 300, 180};
 
+// The spray options: the panel with its title, the size and delay steps,
+// OK.  The values are written at x 148 on the rows of their buttons.
+constexpr control SPRAY_CONTROLS[] = {
+    {"panel", {88, 56, 232, 156}, NO_HIT, "Spray Options", 108, 64},
+    {"size", NO_FACE, NO_HIT, "SIZE", 144, 85},
+    button("size -", {136, 95, 144, 105}, "-", 137, 97),
+    button("size +", {176, 95, 184, 105}, "+", 177, 97),
+    {"delay", NO_FACE, NO_HIT, "DELAY", 140, 114},
+    button("delay -", {136, 123, 144, 133}, "-", 137, 125),
+    button("delay +", {176, 123, 184, 133}, "+", 177, 125),
+    button("ok", {144, 143, 176, 153}, "OK", 152, 144),
+};
+constexpr rect SPRAY_PANEL = {88, 56, 232, 156};
+constexpr int16_t SPRAY_VALUE_X = 148, SPRAY_SIZE_Y = 97, SPRAY_DELAY_Y = 125;
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

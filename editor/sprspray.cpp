@@ -6,6 +6,7 @@
 #include "editor/sprdraw.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/video.h"
@@ -13,34 +14,24 @@
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 
+constexpr panel SPRAY_DIALOG = makepanel(SPRAY_CONTROLS, SPRAY_PANEL);
+constexpr int SIZE_MINUS = controlindex(SPRAY_CONTROLS, "size -"), SIZE_PLUS = controlindex(SPRAY_CONTROLS, "size +"),
+              DELAY_MINUS = controlindex(SPRAY_CONTROLS, "delay -"), DELAY_PLUS = controlindex(SPRAY_CONTROLS, "delay +"),
+              OK_BUTTON = controlindex(SPRAY_CONTROLS, "ok");
+
 static void showvalue(int16_t y, int16_t value) {
     wtextcolor(255);
     wtextbackground(254);
     wtexttransparent(2);
-    zepprintf(148, y, nullptr, "%3i", int(value));
+    zepprintf(SPRAY_VALUE_X, y, nullptr, "%3i", int(value));
 }
 
-static void label(int16_t x, int16_t y, const char* text) { wouttextxy(x, y, nullptr, text); }
-
 static void drawdialog() {
-    wbutt(88, 56, 232, 156);
-    wbutt(136, 95, 144, 105);
-    wbutt(176, 95, 184, 105);
-    wbutt(136, 123, 144, 133);
-    wbutt(176, 123, 184, 133);
-    wbutt(144, 143, 176, 153);
     wtextcolor(255);
     wtexttransparent(0);
-    label(108, 64, "Spray Options");
-    label(144, 85, "SIZE");
-    label(137, 97, "-");
-    label(177, 97, "+");
-    label(140, 114, "DELAY");
-    label(137, 125, "-");
-    label(177, 125, "+");
-    label(152, 144, "OK");
-    showvalue(97, spraysize);
-    showvalue(125, spraydelay);
+    panel_draw(SPRAY_DIALOG);
+    showvalue(SPRAY_SIZE_Y, spraysize);
+    showvalue(SPRAY_DELAY_Y, spraydelay);
 }
 
 // One step of a value within its limits, shown at once.
@@ -52,7 +43,7 @@ static void step(int16_t* value, int delta, int16_t lo, int16_t hi, int16_t y) {
 }
 
 void setspray() {
-    msetbounds(88, 56, 232, 156);
+    msetbounds(SPRAY_PANEL);
     moff();
     fullclip();
     savescreen();
@@ -68,11 +59,12 @@ void setspray() {
         if (dialogkey() >= 0) break;
         if (!pbut) continue;
         moff();
-        if (clicked({136, 95, 144, 105})) step(&spraysize, -1, 2, 64, 97);
-        if (clicked({176, 95, 184, 105})) step(&spraysize, +1, 2, 64, 97);
-        if (clicked({136, 123, 144, 133})) step(&spraydelay, -1, 0, 64, 125);
-        if (clicked({176, 123, 184, 133})) step(&spraydelay, +1, 0, 64, 125);
-        ok = clicked({144, 143, 176, 153});
+        const int k = panel_hit(SPRAY_DIALOG, px, py);
+        if (k == SIZE_MINUS) step(&spraysize, -1, 2, 64, SPRAY_SIZE_Y);
+        if (k == SIZE_PLUS) step(&spraysize, +1, 2, 64, SPRAY_SIZE_Y);
+        if (k == DELAY_MINUS) step(&spraydelay, -1, 0, 64, SPRAY_DELAY_Y);
+        if (k == DELAY_PLUS) step(&spraydelay, +1, 0, 64, SPRAY_DELAY_Y);
+        ok = k == OK_BUTTON;
         if (pbut == 2)
             wretrace();
         else
@@ -80,8 +72,7 @@ void setspray() {
         mon();
     }
     moff();
-    restorescreen();
-    freepointer();
+    panel_close(SPRAY_DIALOG);
     mon();
     noclick();
 }

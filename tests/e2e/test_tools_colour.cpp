@@ -49,9 +49,9 @@ TEST_F(ColourRun, APaletteEditIsSavedByteForByte) {
 TEST_F(ColourRun, TheSprayOptionsChangeWhereTheDotsLand) {
     // A right click on the spray button opens the options; size 6 down to 2.
     std::string s = click(200, 32, "right") + "frames 5\nshot " + shotfile("tools_spray_options.png") + "\n";
-    for (int i = 0; i < 6; i++) s += click(140, 100);  // stops at 2
-    s += click(180, 128);                               // delay 1
-    s += click(160, 148);                               // OK
+    for (int i = 0; i < 6; i++) s += click(SPRAY_CONTROLS, "size -");  // stops at 2
+    s += click(SPRAY_CONTROLS, "delay +");                               // delay 1
+    s += click(SPRAY_CONTROLS, "ok");
     s += "move " + cellat(20, 20) + "\npress left\nframes 60\nrelease left\nframes 2\n" + store + save("out.spr");
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/sprdraw.h"
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -15,8 +16,9 @@ namespace {
 std::string click(int x, int y, const char* b = "left") {
     return "click " + std::to_string(x) + " " + std::to_string(y) + " " + b + "\n";
 }
-const std::string sizeminus = click(140, 100), sizeplus = click(180, 100), delayminus = click(140, 128),
-                  delayplus = click(180, 128), ok = click(160, 148);
+std::string press(const char* name) { return edscript::click(SPRAY_CONTROLS, name); }
+const std::string sizeminus = press("size -"), sizeplus = press("size +"), delayminus = press("delay -"),
+                  delayplus = press("delay +"), ok = press("ok");
 
 class Spray : public EditorTest {
 protected:

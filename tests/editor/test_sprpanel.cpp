@@ -15,6 +15,7 @@ struct named_panel {
 const named_panel PANELS[] = {
     {"rotate menu", makepanel(ROTATE_CONTROLS, ROTATE_BOUNDS)},
     {"grid grab", makepanel(GRID_CONTROLS, GRID_PANEL)},
+    {"spray options", makepanel(SPRAY_CONTROLS, SPRAY_PANEL)},
 };
 
 // Every point a control answers is a point of its own drawn face, inside
