@@ -140,6 +140,11 @@ bool os_enterable(const char* dir) {
 // it is.
 std::string os_link_target(const char* name) { return name; }
 
+std::string os_resolve_target(const char* name, bool* created) {
+    *created = false;
+    return name;
+}
+
 // ---------------------------------------------------------------- reading and writing
 
 static int refused(const char** why, const char* text, int err) {
@@ -406,7 +411,7 @@ std::string os_private_write(const std::string& dir, const char* name, const voi
     if (os_list_dir(dir.c_str(), names) == 0)
         for (const std::string& n : names)
             if (os_is_temporary(name, n.c_str())) DeleteFileW(wide(dir + "/" + n).c_str());
-    std::string tmp = dir + "/" + name + ".tmp-XXXXXX";
+    std::string tmp = dir + "/" + os_temp_stem(name) + ".tmp-XXXXXX";
     HANDLE h = create_fresh(tmp);
     if (h == INVALID_HANDLE_VALUE) {
         fail_errno();
@@ -462,6 +467,45 @@ bool os_private_read(const std::string& dir, const char* name, std::string& data
 
 void os_private_remove(const std::string& dir, const char* name) { DeleteFileW(wide(dir + "/" + name).c_str()); }
 
+int os_private_lock(const std::string& dir, const char* name, bool create_new) {
+    if (!check_private(dir).empty()) return -1;
+    HANDLE h = CreateFileW(wide(dir + "/" + name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           create_new ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        errno = e == ERROR_FILE_EXISTS ? EEXIST : e == ERROR_ACCESS_DENIED ? EWOULDBLOCK : EIO;
+        return -1;
+    }
+    OVERLAPPED at;
+    memset(&at, 0, sizeof at);
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        errno = EWOULDBLOCK;
+        return -1;
+    }
+    const int fd = _open_osfhandle(intptr_t(h), 0);
+    if (fd < 0) CloseHandle(h);
+    return fd;
+}
+
+void os_private_unlock(int handle) {
+    if (handle >= 0) _close(handle);
+}
+
+uint64_t os_unique() {
+    static uint64_t calls = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    uint64_t x = uint64_t(now.QuadPart) ^ (uint64_t(GetCurrentProcessId()) << 40) ^ (++calls << 24);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}
+
 // ---------------------------------------------------------------- processes and the machine
 
 std::vector<std::string> os_program_start(int argc, char** argv) {
@@ -484,7 +528,7 @@ std::vector<std::string> os_program_start(int argc, char** argv) {
     return args;
 }
 
-int os_run_shell() {
+int os_run_shell(bool (*ending)()) {
     std::wstring shell;
     if (const wchar_t* c = _wgetenv(L"COMSPEC"); c && *c) shell = c;
     else shell = L"cmd.exe";
@@ -497,7 +541,15 @@ int os_run_shell() {
     // The interpreter shares the console the program was started from.
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
         return fail_errno();
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    // A termination request ends the wait and the interpreter.
+    while (WaitForSingleObject(pi.hProcess, 100) == WAIT_TIMEOUT)
+        if (ending && ending()) {
+            TerminateProcess(pi.hProcess, 1);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+            errno = EINTR;
+            return -1;
+        }
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hThread);
