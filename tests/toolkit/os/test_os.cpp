@@ -1,7 +1,9 @@
 // The OS seam's entries that the save and recovery tests do not reach on
 // their own: what a name is, listing, the workers, the private directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -132,6 +134,54 @@ TEST(OsSeam, PlacesOfTheProgram) {
     EXPECT_EQ(roots[0].path, "/");
     EXPECT_EQ(os_getcwd().empty(), false);
     EXPECT_GE(os_cores(), 1);
+}
+
+
+// What another process finds when it tries the lock: 0 taken, 1 held
+// elsewhere, 2 anything else.  With hold, it keeps the lock and waits to
+// be killed.
+int try_lock_elsewhere(const std::string& dir, const char* name, bool hold = false, pid_t* holder = nullptr) {
+    int ready[2];
+    if (pipe(ready) != 0) return 2;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = os_private_lock(dir, name, false);
+        const char r = fd >= 0 ? 0 : errno == EWOULDBLOCK ? 1 : 2;
+        (void)!write(ready[1], &r, 1);
+        if (hold)
+            for (;;) pause();
+        _exit(0);
+    }
+    char r = 2;
+    (void)!read(ready[0], &r, 1);
+    close(ready[0]);
+    close(ready[1]);
+    if (hold) *holder = pid;
+    else waitpid(pid, nullptr, 0);
+    return r;
+}
+
+TEST(OsSeam, APrivateLockIsHeldUntilItsOwnerLetsGoOrEnds) {
+    zep_temp_dir d;
+    const std::string dir = d.file("state");
+    ASSERT_EQ(os_private_dir(dir, true), "");
+    const int mine = os_private_lock(dir, "one.lock", true);
+    ASSERT_GE(mine, 0);
+    EXPECT_EQ(os_private_lock(dir, "one.lock", true), -1) << "a new lock on a taken name";
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(try_lock_elsewhere(dir, "one.lock"), 1) << "held by this process";
+    os_private_unlock(mine);
+    EXPECT_EQ(try_lock_elsewhere(dir, "one.lock"), 0) << "let go";
+    pid_t holder = 0;
+    ASSERT_EQ(try_lock_elsewhere(dir, "two.lock", true, &holder), 0);
+    EXPECT_EQ(os_private_lock(dir, "two.lock", false), -1) << "held by a running process";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    const int after = os_private_lock(dir, "two.lock", false);
+    EXPECT_GE(after, 0) << "its holder was killed";
+    os_private_unlock(after);
+    EXPECT_NE(os_unique(), os_unique());
 }
 
 }  // namespace
