@@ -58,12 +58,10 @@ std::string stem_of(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
 }
 
-// How many workers: as many as there are cores, up to BATCH_WORKERS_MOST
-// (past that the directory's lock is the bottleneck and more only wait),
-// and no more than the files.
-constexpr int BATCH_WORKERS_MOST = 8;  // measured: 8 beat 4 and 15 on tmpfs and on ext4
+// How many workers: one a core (measured the fastest, 10,000 small pictures
+// on tmpfs and on ext4, against 4 and 8), no more than the files.
 int workers_for(size_t files, int64_t jobs) {
-    const long cores = jobs > 0 ? long(jobs) : std::min<long>(os_cores(), BATCH_WORKERS_MOST);
+    const long cores = jobs > 0 ? long(jobs) : long(os_cores());
     return int(std::max<size_t>(1, std::min<size_t>(size_t(cores), files)));
 }
 

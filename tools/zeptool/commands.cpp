@@ -30,7 +30,7 @@ static const char convert_usage[] =
     "                  its nearest colour instead of refusing the picture\n"
     "  --to FORMAT     convert every IN to this format (an extension: png, pcx,\n"
     "  -o DIR          ...) as DIR/STEM.FORMAT, DIR made when missing\n"
-    "  --jobs N        worker processes for --to (default: one a core)\n";
+    "  --jobs N        worker threads for --to (default: one a core)\n";
 
 static const char export_usage[] =
     "usage: zeptool export SET.spr DIR [--slots A-B] [--name-format PATTERN] [--palette A.pal,...|--index-map]\n"
