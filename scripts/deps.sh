@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a task needs are installed.
-#   scripts/deps.sh run|test|ci
+#   scripts/deps.sh run|test|ci|windows
 # As root it installs what is missing with apt-get; otherwise it prints the
 # one apt-get line that is needed and fails.
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libdeflate-dev libgif-dev nlohmann-json3-dev)
 test=(googletest libgtest-dev python3-pil netpbm imagemagick gimp-data libsdl2-image-dev ffmpeg groff-base)
-ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils openbox libbenchmark-dev tiled
-    g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev zip unzip wine64 wine)
+ci=(clang libclang-rt-14-dev xvfb xdotool x11-utils openbox libbenchmark-dev tiled)
+# The Windows build and its test under Wine (scripts/windows.sh).
+windows=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev zip unzip wine64 wine xvfb xdotool x11-utils
+         openbox imagemagick)
 
 case "${1:-run}" in
   run) want=("${build[@]}") ;;
   test) want=("${build[@]}" "${test[@]}") ;;
-  ci) want=("${build[@]}" "${test[@]}" "${ci[@]}") ;;
-  *) echo "usage: $0 run|test|ci" >&2; exit 2 ;;
+  ci) want=("${build[@]}" "${test[@]}" "${ci[@]}" "${windows[@]}") ;;
+  windows) want=("${build[@]}" "${test[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 run|test|ci|windows" >&2; exit 2 ;;
 esac
 
 mode=${1:-run}

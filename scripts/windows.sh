@@ -12,23 +12,6 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 out="$top/build-win"
 deps="$out/deps"
 host=x86_64-w64-mingw32
-jobs=$(nproc)
-
-need() {
-  local missing=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages. Install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
 
 # Debian's source packages: a deb-src entry beside the system's own.
 sources() {
@@ -119,8 +102,7 @@ icon() {  # png ico
 }
 
 build() {
-  "$top/scripts/deps.sh" run
-  need g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake ninja-build dpkg-dev zip
+  "$top/scripts/deps.sh" windows
   cmake -S "$top" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEP_TESTS=OFF >/dev/null
   ninja -C "$out/native" zep_resources zep_icon zepsprite zeptool >/dev/null
   libraries
@@ -144,9 +126,7 @@ case "${1:-build}" in
   build) build ;;
   test)
     build
-    need wine64 wine xvfb xdotool x11-utils openbox imagemagick unzip
     # The native programs and e2e runs the Windows ones are held against.
-    "$top/scripts/deps.sh" test
     cmake -S "$top" -B "$top/build" -G Ninja >/dev/null
     ninja -C "$top/build" zepsprite zeptool zep_resources test_e2e >/dev/null
     "$top/tests/windows/run.sh" "$out" "$top/build"

@@ -32,15 +32,7 @@ click 140 12
 click 6 134
 click 11 11
 click 171 124
-click 185 92
-sleep 0.5
-xdotool type --delay 60 "w.spr"
-xdotool key Return
-for _ in $(seq 50); do [ -f "$work/windows/w.spr" ] && break; sleep 0.1; done
-import -window "$wid" "$art/window-saved.png" 2>/dev/null
-[ -f "$work/windows/w.spr" ] || fail "no w.spr was saved"
-# Slot 0 of the file: a 64x64 sprite with colour 1 at cell (4, 4).
-check=$(od -An -tu1 -v -j 785 -N 4 "$work/windows/w.spr" | tr -s ' ')
-pixel=$(od -An -tu1 -v -j $(( 785 + 6 + 4 * 64 + 4 )) -N 1 "$work/windows/w.spr" | tr -d ' ')
-[ "$check" = " 1 0 64 0" ] && [ "$pixel" = "1" ] || fail "w.spr does not hold the drawn cell (slot 0 header$check, pixel $pixel)"
+save_as w.spr "$work/windows" window-saved
+[ "$(od -An -tu1 -v -j 785 -N 4 "$work/windows/w.spr" | tr -s ' ')" = " 1 0 64 0" ] || fail "w.spr has no 64x64 sprite in slot 0"
+[ "$(slot0 "$work/windows/w.spr" 4 4)" = 1 ] || fail "w.spr does not hold the drawn cell"
 echo "windows window test: a click on the pencil, a cell, store and save answered: w.spr holds the cell"

@@ -70,3 +70,19 @@ frame() {  # out.png
 at() { xdotool mousemove --window "$wid" $(( offx + $1 * scale + scale / 2 )) $(( offy + $2 * scale + scale / 2 )); }
 click() { at "$1" "$2"; sleep 0.15; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.5; }
 
+
+# Saves the set through the file selector by typing name, and waits for
+# the file in folder d; the window then goes to ART/shot.png.
+save_as() {  # name folder shot
+  click 185 92
+  sleep 0.5
+  xdotool type --delay 60 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do [ -f "$2/$1" ] && break; sleep 0.1; done
+  import -window "$wid" "$art/$3.png" 2>/dev/null
+  [ -f "$2/$1" ] || fail "no $1 was saved"
+}
+# Colour at cell (x, y) of slot 0's 64x64 sprite in a sprite file.
+slot0() {  # file x y
+  od -An -tu1 -v -j $(( 785 + 6 + $3 * 64 + $2 )) -N 1 "$1" | tr -d ' '
+}

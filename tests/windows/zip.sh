@@ -15,9 +15,6 @@ app="$WINEPREFIX/drive_c/zepsprite"
 (cd "$WINEPREFIX/drive_c" && unzip -q "$zip") || fail "the zip does not unpack"
 # The configuration the first run's setup screen writes.
 cfg() { printf '\000\000\001\000\001\000' > "$app/tilepad.cfg"; }
-slot0() {  # file x y: colour at cell (x, y) of slot 0's 64x64 sprite
-  od -An -tu1 -v -j $(( 785 + 6 + $3 * 64 + $2 )) -N 1 "$1" | tr -d ' '
-}
 cfg
 start "$app" - wine 'C:\zepsprite\zepsprite.exe'
 await_screen "first start"
@@ -25,11 +22,7 @@ click 140 12   # pencil
 click 6 134    # white
 click 11 11    # cell (4, 4)
 click 171 124  # store
-click 185 92   # save
-sleep 0.5
-xdotool type --delay 60 "first.spr"
-xdotool key Return
-for _ in $(seq 50); do [ -f "$app/first.spr" ] && break; sleep 0.1; done
+save_as first.spr "$app" zip-saved
 [ "$(slot0 "$app/first.spr" 4 4)" = 1 ] || fail "first.spr does not hold the drawn cell"
 echo "windows zip test: the unpacked editor started, drew and saved first.spr"
 
@@ -50,12 +43,6 @@ await_screen "the recovery question after the kill" 100 100
 import -window "$wid" "$art/zip-recover-question.png" 2>/dev/null
 xdotool key Return   # OK to "Recover unsaved sprites?"
 sleep 1
-click 185 92
-sleep 0.5
-xdotool type --delay 60 "back.spr"
-xdotool key Return
-for _ in $(seq 50); do [ -f "$app/back.spr" ] && break; sleep 0.1; done
-import -window "$wid" "$art/zip-recovered.png" 2>/dev/null
-[ -f "$app/back.spr" ] || fail "no back.spr was saved after the recovery"
+save_as back.spr "$app" zip-recovered
 [ "$(slot0 "$app/back.spr" 4 4)$(slot0 "$app/back.spr" 9 9)" = 11 ] || fail "back.spr does not hold both cells"
 echo "windows zip test: the next start recovered the unsaved cell, saved as back.spr"

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "toolkit/os/os.h"
 
@@ -241,14 +242,16 @@ int os_close(int fd) { return _close(fd); }
 
 uint32_t os_new_file_mode() { return 0666; }
 
-// Letters from a small generator seeded by the clock and the process.
-static uint64_t name_seed = 0;
+// Letters from a small generator of each thread, seeded by the clock, the
+// process and the thread.
+static thread_local uint64_t name_seed = 0;
 static char next_letter() {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     if (!name_seed) {
         LARGE_INTEGER t;
         QueryPerformanceCounter(&t);
-        name_seed = (uint64_t(t.QuadPart) ^ (uint64_t(GetCurrentProcessId()) << 32)) | 1;
+        name_seed = (uint64_t(t.QuadPart) ^ (uint64_t(GetCurrentProcessId()) << 32) ^
+                     (uint64_t(GetCurrentThreadId()) << 16)) | 1;
     }
     name_seed = name_seed * 6364136223846793005ull + 1442695040888963407ull;
     return letters[(name_seed >> 33) % 62];
@@ -292,6 +295,95 @@ int os_replace(const char* from, const char* to) {
 int os_remove(const char* name) { return DeleteFileW(wide(name).c_str()) ? 0 : fail_errno(); }
 
 int os_make_dir(const char* name, uint32_t) { return CreateDirectoryW(wide(name).c_str(), nullptr) ? 0 : fail_errno(); }
+
+// ---------------------------------------------------------------- many writes into one directory
+
+// There is no directory descriptor to resolve names from here: a handle is
+// the directory's path, kept in a table that the batch's threads share.
+static std::mutex dirs_lock;
+static std::vector<std::string> dirs;
+
+static bool dir_path(int dir, std::string& path) {
+    std::lock_guard<std::mutex> hold(dirs_lock);
+    if (dir < 0 || size_t(dir) >= dirs.size() || dirs[size_t(dir)].empty()) {
+        errno = EBADF;
+        return false;
+    }
+    path = dirs[size_t(dir)];
+    return true;
+}
+
+static bool leaf_path(int dir, const char* leaf, std::string& path) {
+    if (!dir_path(dir, path)) return false;
+    path += "/";
+    path += leaf;
+    return true;
+}
+
+int os_dir_open(const char* dir) {
+    os_info st;
+    if (os_stat(dir, &st) != 0) return -1;
+    if (st.kind != OS_DIRECTORY) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    std::lock_guard<std::mutex> hold(dirs_lock);
+    for (size_t i = 0; i < dirs.size(); i++)
+        if (dirs[i].empty()) {
+            dirs[i] = dir;
+            return int(i);
+        }
+    dirs.push_back(dir);
+    return int(dirs.size() - 1);
+}
+
+void os_dir_close(int dir) {
+    std::lock_guard<std::mutex> hold(dirs_lock);
+    if (dir >= 0 && size_t(dir) < dirs.size()) dirs[size_t(dir)].clear();
+}
+
+int os_dir_stat(int dir, const char* leaf, os_info* info) {
+    std::string path;
+    if (!leaf_path(dir, leaf, path)) return -1;
+    return os_stat(path.c_str(), info, false);
+}
+
+int os_dir_create(int dir, const char* base, uint32_t mode, bool unnamed, std::string& tmp) {
+    tmp.clear();
+    if (unnamed) {
+        errno = EOPNOTSUPP;  // files without a name are the Linux kernel's
+        return -1;
+    }
+    std::string path;
+    if (!dir_path(dir, path)) return -1;
+    std::string leaf = std::string(base) + ".tmp-XXXXXX", full = path + "/" + leaf;
+    const int fd = os_create_temp(full, mode);
+    if (fd >= 0) tmp = full.substr(path.size() + 1);
+    return fd;
+}
+
+int os_dir_name(int, int, const char*) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int os_dir_name_temp(int, int, const char*, std::string& tmp) {
+    tmp.clear();
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+int os_dir_replace(int dir, const char* from, const char* to) {
+    std::string f, t;
+    if (!leaf_path(dir, from, f) || !leaf_path(dir, to, t)) return -1;
+    return os_replace(f.c_str(), t.c_str());
+}
+
+int os_dir_remove(int dir, const char* leaf) {
+    std::string path;
+    if (!leaf_path(dir, leaf, path)) return -1;
+    return os_remove(path.c_str());
+}
 
 // ---------------------------------------------------------------- directories and places
 
@@ -555,16 +647,6 @@ int os_run_shell(bool (*ending)()) {
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     return int(code & 0xFF);
-}
-
-int os_run_workers(int n, int (*work)(int, void*), void* arg, int* start_error) {
-    // No fork here: the workers' shares are done one after another.
-    *start_error = 0;
-    fflush(nullptr);
-    int status = 0;
-    for (int w = 0; w < n; w++) status |= work(w, arg) ? 1 : 0;
-    fflush(nullptr);
-    return status;
 }
 
 int os_cores() {
