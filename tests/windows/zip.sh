@@ -29,14 +29,19 @@ echo "windows zip test: the unpacked editor started, drew and saved first.spr"
 click 21 21    # cell (9, 9), then stored and left unsaved
 click 171 124
 state=$(find "$WINEPREFIX/drive_c/users" -path '*AppData/Local' -type d | head -1)/zepsprite
-for _ in $(seq 40); do [ -f "$state/recovery.spr" ] && break; sleep 0.25; done
-[ -f "$state/recovery.spr" ] || fail "no recovery copy in $state within 10 s of an unsaved store"
+copy=""
+for _ in $(seq 40); do
+  copy=$(ls "$state"/session-*.spr 2>/dev/null | head -1)
+  [ -n "$copy" ] && break
+  sleep 0.25
+done
+[ -n "$copy" ] || fail "no recovery copy in $state within 10 s of an unsaved store"
 sleep 0.5
 wineserver -k
 wait "$editor" 2>/dev/null
 editor=""
-[ "$(slot0 "$state/recovery.spr" 9 9)" = 1 ] || fail "the recovery copy lacks the unsaved cell"
-echo "windows zip test: the unsaved store was kept in %LOCALAPPDATA%\\zepsprite\\recovery.spr, then wineserver -k"
+[ "$(slot0 "$copy" 9 9)" = 1 ] || fail "the recovery copy lacks the unsaved cell"
+echo "windows zip test: the unsaved store was kept in %LOCALAPPDATA%\\zepsprite\\$(basename "$copy"), then wineserver -k"
 
 start "$app" - wine 'C:\zepsprite\zepsprite.exe'
 await_screen "the recovery question after the kill" 100 100
