@@ -576,6 +576,25 @@ async function until(what, check, seconds = 10) {
 }
 
 let promptAnswer = null;
+// The recovery question over the editor screen.
+const inRecoveryQuestion = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 79 && r.box[2] <= 280 && r.box[3] <= 121;
+// Answers it with OK, tapping again only while it still shows.
+async function answerYes() {
+  for (let k = 0; k < 5; k++) {
+    await tap(QUESTION_YES);
+    await page.mouse.move(...(await at(AWAY)));
+    await sleep(700);
+    if (!inRecoveryQuestion(await compareWith('editor'))) {
+      // The question holds the pointer inside its box while it shows: a
+      // move once it has gone takes the pointer away from the grid.
+      await page.mouse.move(...(await at([AWAY[0] + 1, AWAY[1]])));
+      await page.mouse.move(...(await at(AWAY)));
+      await sleep(200);
+      return;
+    }
+  }
+  assert.fail('the recovery question stayed');
+}
 // At a scale that is not whole, edges between pixels may read the pixel
 // beside: a few hundred differences, no more.
 const scaledMatch = (r) => r.diff < 400;
@@ -645,9 +664,14 @@ test('a store that refuses the files is said on the page and by the editor, and 
 
 test('a reload 0.3 s after a change asks the browser\'s leave question and keeps the change; a key ends the start-up pauses', async () => {
   const colour = await pixel([6, 134]);
-  await tap(cell(40, 40));
-  await page.mouse.move(...(await at(AWAY)));
-  await until('the dot is drawn', async () => (await pixel(cell(40, 40))) === colour, 5);
+  // A tap on the cell (again if the editor has not drawn it: tapping a drawn
+  // cell again changes nothing).
+  for (let k = 0; k < 3 && (await pixel(cell(40, 40))) !== colour; k++) {
+    await tap(cell(40, 40));
+    await page.mouse.move(...(await at(AWAY)));
+    for (let t = 0; t < 10 && (await pixel(cell(40, 40))) !== colour; t++) await sleep(150);
+  }
+  assert.equal(await pixel(cell(40, 40)), colour, 'the dot is drawn');
   const grid = await region(0, 0, 130, 130);
   await sleep(300);
   const asked = leaveQuestions.length;
@@ -668,8 +692,7 @@ test('a reload 0.3 s after a change asks the browser\'s leave question and keeps
   }
   timings.skippedLoadToEditorMs = Date.now() - t0;
   assert.ok(timings.skippedLoadToEditorMs < 5000, `the start-up took ${timings.skippedLoadToEditorMs} ms with keys`);
-  await tap(QUESTION_YES);
-  await page.mouse.move(...(await at(AWAY)));
+  await answerYes();
   await until('the recovered grid holds the change', async () => {
     const now = await region(0, 0, 130, 130);
     return now.every((v, i) => v === grid[i]);
@@ -695,20 +718,34 @@ test('a second tab says the editor is open in the first, takes it over on reques
   page = second;
   const inQuestion = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 79 && r.box[2] <= 280 && r.box[3] <= 121;
   await waitForScreen('editor', 40, inQuestion);
-  await tap(QUESTION_YES);
-  await page.mouse.move(...(await at(AWAY)));
-  await until('the second tab has the first one\'s work', async () => {
-    const now = await region(0, 0, 130, 130);
-    return now.every((v, i) => v === grid[i]);
-  });
+  await answerYes();
+  try {
+    await until('the second tab has the first one\'s work', async () => {
+      const now = await region(0, 0, 130, 130);
+      return now.every((v, i) => v === grid[i]);
+    });
+  } catch (err) {
+    if (artifacts) {
+      await page.screenshot({ path: path.join(artifacts, 'second-tab.png') });
+      await first.screenshot({ path: path.join(artifacts, 'first-tab.png') });
+    }
+    throw err;
+  }
   const keysAfter = (await storedKeys()).filter((k) => !k.startsWith('.local'));
   assert.deepEqual(keysAfter, keysBefore, 'files kept in the store');
   // A save in the second tab leaves every other file in place.
+  const screenBefore = await region(0, 0, 320, 200);
   await tap(tool(TOOL_SAVE));
-  await sleep(500);
+  await until('the save dialog opens', async () => (await region(0, 0, 320, 200)).some((v, i) => v !== screenBefore[i]), 5);
+  await sleep(300);
   await page.keyboard.type('second.spr');
   await page.keyboard.press('Enter');
-  await until('second.spr is stored', async () => (await storedKeys()).includes('second.spr'));
+  try {
+    await until('second.spr is stored', async () => (await storedKeys()).includes('second.spr'));
+  } catch (err) {
+    if (artifacts) await page.screenshot({ path: path.join(artifacts, 'second-save.png') });
+    throw err;
+  }
   await page.evaluate(() => window.zepPage.synced());
   const keysSaved = (await storedKeys()).filter((k) => !k.startsWith('.local'));
   assert.deepEqual(keysSaved, [...keysBefore, 'second.spr'].sort(), 'a save touched only its own file');
