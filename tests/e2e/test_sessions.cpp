@@ -145,6 +145,7 @@ TEST(Sessions, ASavedSessionLeavesNoCopyToOffer) {
     EXPECT_EQ(wait_status(pid), 143);
     EXPECT_GT(zep_test_read(d.file("a.spr")).size(), 785u);
     EXPECT_TRUE(recovery_copies(state_dir(d)).empty()) << "the save took the copy's place";
+    EXPECT_FALSE(std::filesystem::exists(state_dir(d) + "/recovery.spr")) << "nor a copy of the old name";
 }
 
 TEST(Sessions, OnlyAWholeCopyIsOffered) {
