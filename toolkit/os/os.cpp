@@ -38,3 +38,15 @@ bool os_is_temporary(const char* base, const char* leaf) {
         if (!isalnum(static_cast<unsigned char>(x[i]))) return false;
     return x[6] == 0;
 }
+
+uint64_t os_unique() {
+    static uint64_t calls = 0;
+    uint64_t x = os_process_clock() ^ (++calls << 24);
+    // Mixed, so that neighbouring inputs give unrelated numbers.
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 33;
+    return x;
+}

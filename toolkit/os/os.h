@@ -211,6 +211,9 @@ void os_private_unlock(int handle);
 // A number unlikely to be given twice, in this process or in any other
 // running at once (the process, the time and a count mixed).
 uint64_t os_unique();
+// What os_unique starts from: the process's number and a fine clock, mixed
+// in no particular way (each system's part of the seam gives it).
+uint64_t os_process_clock();
 
 // ---------------------------------------------------------------- processes and the machine
 

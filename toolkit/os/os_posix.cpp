@@ -550,19 +550,10 @@ void os_private_unlock(int handle) {
     if (handle >= 0) close(handle);
 }
 
-uint64_t os_unique() {
-    static uint64_t calls = 0;
+uint64_t os_process_clock() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t x = (uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec)) ^ (uint64_t(getpid()) << 40) ^
-                 (++calls << 24);
-    // Mixed, so that neighbouring inputs give unrelated numbers.
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
+    return (uint64_t(now.tv_sec) * 1000000000ull + uint64_t(now.tv_nsec)) ^ (uint64_t(getpid()) << 40);
 }
 
 // ---------------------------------------------------------------- processes and the machine

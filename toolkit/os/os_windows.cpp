@@ -585,17 +585,10 @@ void os_private_unlock(int handle) {
     if (handle >= 0) _close(handle);
 }
 
-uint64_t os_unique() {
-    static uint64_t calls = 0;
+uint64_t os_process_clock() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    uint64_t x = uint64_t(now.QuadPart) ^ (uint64_t(GetCurrentProcessId()) << 40) ^ (++calls << 24);
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
+    return uint64_t(now.QuadPart) ^ (uint64_t(GetCurrentProcessId()) << 40);
 }
 
 // ---------------------------------------------------------------- processes and the machine
