@@ -204,4 +204,17 @@ TEST(ZeptoolGifIn, DamagedGifsAreRefusedAndFramesTooLargeNeedCrop) {
     wfreesprites(slots.data(), 0, SPRITE_LAST_SLOT);
 }
 
+// A GIF whose decoder fails without an error code of giflib's own (found by
+// the fuzzer): refused with a reason, where the reason's lookup gave none.
+TEST(ZeptoolGifIn, AFailureWithoutACodeStillSaysWhy) {
+    zep_temp_dir d;
+    const zt_bytes bad = zep_test_read(std::string(ZEP_SOURCE_DIR) + "/tests/fixtures/gif/no-error-code.gif");
+    ASSERT_FALSE(bad.empty());
+    zep_test_write(d.file("bad.gif"), bad);
+    auto r = zt_run(d, {"import", "o.spr", "bad.gif"});
+    EXPECT_EQ(r.status, 1) << r.errors;
+    EXPECT_NE(r.errors.find("bad.gif: not a readable GIF"), std::string::npos) << r.errors;
+    EXPECT_FALSE(std::ifstream(d.file("o.spr")).good());
+}
+
 }  // namespace

@@ -8,6 +8,13 @@
 
 #include "tools/zeptool/ztfiles.h"
 
+// giflib's words for an error code; it has none for some codes (a read that
+// failed with no code set), so those get plain ones.
+static const char* gif_reason(int code) {
+    const char* why = GifErrorString(code);
+    return why ? why : "damaged GIF data";
+}
+
 static int put_bytes(GifFileType* gif, const GifByteType* bytes, int n) {
     std::vector<uint8_t>* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
     out->insert(out->end(), bytes, bytes + n);
@@ -15,7 +22,7 @@ static int put_bytes(GifFileType* gif, const GifByteType* bytes, int n) {
 }
 
 static bool failed(GifFileType* gif, std::string& err) {
-    err = GifErrorString(gif->Error);
+    err = gif_reason(gif->Error);
     int e = 0;
     EGifCloseFile(gif, &e);
     return false;
@@ -31,7 +38,7 @@ bool zt_gif_encode(int32_t width, int32_t height, const uint8_t* pal6, const std
     int e = 0;
     GifFileType* gif = EGifOpen(&out, put_bytes, &e);
     if (!gif) {
-        err = GifErrorString(e);
+        err = gif_reason(e);
         return false;
     }
     EGifSetGifVersion(gif, true);
@@ -74,7 +81,7 @@ bool zt_gif_encode(int32_t width, int32_t height, const uint8_t* pal6, const std
                 return failed(gif, err);
     }
     if (EGifCloseFile(gif, &e) != GIF_OK) {
-        err = GifErrorString(e);
+        err = gif_reason(e);
         return false;
     }
     return true;
@@ -103,7 +110,7 @@ int get_bytes(GifFileType* gif, GifByteType* to, int n) {
 GifFileType* open_gif(gif_source& src, std::string& err) {
     int e = 0;
     GifFileType* gif = DGifOpen(&src, get_bytes, &e);
-    if (!gif) err = GifErrorString(e);
+    if (!gif) err = gif_reason(e);
     return gif;
 }
 
@@ -169,7 +176,7 @@ bool zt_gif_describe(const uint8_t* data, size_t size, zt_gif_summary& info, std
             if (!ok) break;
         }
     } while (type != TERMINATE_RECORD_TYPE);
-    if (!ok) err = GifErrorString(gif->Error);
+    if (!ok) err = gif_reason(gif->Error);
     DGifCloseFile(gif, &e);
     return ok;
 }
@@ -350,7 +357,7 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
         transparent = -1;
         delay = 0;
     }
-    if (!ok && m.frames.empty()) err = GifErrorString(gif->Error);
+    if (!ok && m.frames.empty()) err = gif_reason(gif->Error);
     if (!ok && !m.frames.empty()) m.cut_short = true;
     DGifCloseFile(gif, &e);
     if (m.frames.empty()) {
