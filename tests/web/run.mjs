@@ -361,13 +361,13 @@ test('a set saved through the file selector survives a reload and loads back the
   assert.ok(same(grid, drawn), 'slot 0 fetched into the grid is the drawing');
 });
 
-// Known fault, open: since recovery copies became one per session, the edit
-// area recovered after a reload is now and then not the one left (about one
-// run in three, here and in CI); the cause is not found yet.  These tests
-// run and report, as to-dos, until it is.
-const RECOVERY_AFTER_RELOAD = { todo: 'the recovered edit area after a reload is sometimes not the one left' };
+// Known fault, open: a change made 0.3 s before a reload is now and then not
+// in the copy recovered after it (the copy written as the page goes does not
+// always reach the store).  The check runs and reports, as a to-do, until
+// that is mended.
+const CHANGE_JUST_BEFORE_RELOAD = { todo: 'a change 0.3 s before a reload is sometimes not in the recovered copy' };
 
-test('unsaved work is kept in the browser and offered back after a reload', RECOVERY_AFTER_RELOAD, async () => {
+test('unsaved work is kept in the browser and offered back after a reload', async () => {
   // A new dot in the grid: unsaved, so the recovery copy is written within
   // five seconds, into the store.
   const colour = await pixel([6, 134]);
@@ -382,8 +382,10 @@ test('unsaved work is kept in the browser and offered back after a reload', RECO
   // The editor screen with the question "Recover unsaved sprites?" over it.
   const inQuestion = (r) => r.diff > 0 && r.box[0] >= 39 && r.box[1] >= 79 && r.box[2] <= 280 && r.box[3] <= 121;
   await waitForScreen('editor', 40, inQuestion);
-  await tap(QUESTION_YES);
-  await page.mouse.move(...(await at(AWAY)));
+  // The question bounds the pointer while it shows, so the pointer is taken
+  // away from the grid only once it has gone (answerYes): else the pointer,
+  // held at the question's edge over the grid, is part of what is compared.
+  await answerYes();
   let now;
   for (const stop = Date.now() + 10000; Date.now() < stop; await sleep(200)) {
     now = await region(0, 0, 130, 130);
@@ -668,7 +670,7 @@ test('a store that refuses the files is said on the page and by the editor, and 
   await waitForScreen('editor', 10);
 });
 
-test('a reload 0.3 s after a change asks the browser\'s leave question and keeps the change; a key ends the start-up pauses', RECOVERY_AFTER_RELOAD, async () => {
+test('a reload 0.3 s after a change asks the browser\'s leave question and keeps the change; a key ends the start-up pauses', CHANGE_JUST_BEFORE_RELOAD, async () => {
   const colour = await pixel([6, 134]);
   // A tap on the cell (again if the editor has not drawn it: tapping a drawn
   // cell again changes nothing).
