@@ -36,6 +36,14 @@ FILE* logf = nullptr;
 std::string last_shape;
 void (*lost_handler)(const char*) = nullptr;
 
+// Shots taken by the clock rather than at a poll: the screens that show
+// while the program waits without reading input (the title, a timed message).
+struct timed_shot {
+    uint64_t at_us;
+    std::string file;
+};
+std::vector<timed_shot> timed;
+
 constexpr uint64_t TICK_US = 1000000 / 70;
 
 void log_line(const char* fmt, const std::string& a) {
@@ -53,6 +61,40 @@ void log_line(const char* fmt, const std::string& a) {
 // Argument i as a number; script_fault has made sure it is there.
 int num(const command& c, size_t i) { return atoi(c.args[i].c_str()); }
 
+void write_shot(const std::string& file) {
+    if (!headless_write_png(file.c_str(), frame, 320, 200, palette))
+        fprintf(stderr, "headless: cannot write %s\n", file.c_str());
+}
+
+// Moves the clock on, taking every timed shot whose moment it passes, in
+// the order of their moments.
+void advance_to(uint64_t until) {
+    if (until <= clock_us) return;
+    clock_us = until;
+    for (;;) {
+        auto due = timed.end();
+        for (auto i = timed.begin(); i != timed.end(); ++i)
+            if (i->at_us <= clock_us && (due == timed.end() || i->at_us < due->at_us)) due = i;
+        if (due == timed.end()) return;
+        write_shot(due->file);
+        timed.erase(due);
+    }
+}
+
+// Takes the script's "shot-at" commands out: they wait for the clock, not
+// for a poll.
+void arm_timed(std::deque<command>& cmds) {
+    for (auto i = cmds.begin(); i != cmds.end();) {
+        if (i->verb == "shot-at") {
+            if (const char* fault = script_fault(*i)) script_error(*i, fault);
+            timed.push_back({uint64_t(num(*i, 0)) * 1000, i->args[1]});
+            i = cmds.erase(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
 int h_open(const uint8_t* f, const uint8_t* p, const char**) {
     frame = f;
     palette = p;
@@ -69,6 +111,7 @@ int h_open(const uint8_t* f, const uint8_t* p, const char**) {
         ss << in.rdbuf();
         for (const command& c : script_parse(ss.str())) script.push_back(c);
     }
+    arm_timed(script);
     return 1;
 }
 
@@ -85,7 +128,7 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
             // An input poll lets at most one frame tick pass, however far
             // its deadline: scripts hold for waits counted in polls.
             const uint64_t until = input && clock_us + TICK_US < deadline ? clock_us + TICK_US : deadline;
-            if (until > clock_us) clock_us = until;
+            advance_to(until);
             return 0;
         }
         if (script.empty()) {
@@ -100,7 +143,7 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
             announced = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const uint64_t until = clock_us + TICK_US < deadline ? clock_us + TICK_US : deadline;
-            if (until > clock_us) clock_us = until;
+            advance_to(until);
             return 0;
         }
         command c = script.front();
@@ -128,8 +171,9 @@ int h_wait(host_event* ev, uint64_t deadline, int input) {
         } else if (c.verb == "frames") {
             hold_until = clock_us + uint64_t(num(c, 0)) * TICK_US;
         } else if (c.verb == "shot") {
-            if (!headless_write_png(c.args[0].c_str(), frame, 320, 200, palette))
-                fprintf(stderr, "headless: cannot write %s\n", c.args[0].c_str());
+            write_shot(c.args[0]);
+        } else if (c.verb == "shot-after") {
+            timed.push_back({clock_us + uint64_t(num(c, 0)) * 1000, c.args[1]});
         } else if (c.verb == "wheel") {
             *ev = {HOST_EV_WHEEL, px, py, buttons, num(c, 0)};
             return 1;
@@ -187,6 +231,7 @@ void headless_set_script(const std::string& text) {
     preset_script = text;
     have_preset = true;
     script.clear();
+    timed.clear();
     hold_until = 0;
     buttons = 0;  // a new script starts with no button held
 }

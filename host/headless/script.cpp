@@ -68,6 +68,7 @@ const char* script_fault(const script_command& c) {
     if (v == "press" || v == "release") return script_button(n ? c.args[0] : "left") ? nullptr : "unknown button";
     if (v == "key") return script_key(n ? c.args[0] : "") < 0 ? "unknown key" : nullptr;
     if (v == "shot") return n < 1 ? "missing file" : nullptr;
+    if (v == "shot-at" || v == "shot-after") return n < 1 ? "missing number" : n < 2 ? "missing file" : nullptr;
     // A click's button is checked when its press comes.
     static const char* const plain[] = {"click", "type", "pause", "quit", "lose-display"};
     for (const char* p : plain)

@@ -58,7 +58,8 @@ struct screen_case {
     const char* name;   // the reference is refs/NAME.png
     bool configured;    // a configuration with the colour lock off, or none (first run)
     bool withset;       // sprites.spr (see smallset) and page.blk (see pagepixel) in the folder
-    std::string script; // what leads to the screen; the shot follows
+    std::string script; // what leads to the screen; the shot follows, unless the
+                        // script takes it itself by the clock at "{shot}"
     bool high_contrast = false;  // run with --high-contrast
 };
 
@@ -102,6 +103,12 @@ std::vector<screen_case> cases() {
         {"remap_selector", true, false, bank + tool(TOOL_REMAP) + settle},
         {"stretch_page", true, true, loadpage + bank + tool(TOOL_STRETCH_PAGE) + settle},
         // The high-contrast display mode: the same pixels, other colours in 252-255.
+        // Screens that show while the editor waits without reading input,
+        // shot by the virtual clock: the title, then messages shown for a time.
+        {"title", true, false, "shot-at 4000 {shot}\n" + settle},
+        {"message_not_a_set", true, true, "shot-after 1500 {shot}\n" + load("page.blk") + "wait 2500\n"},
+        {"message_picture_refused", true, true, "shot-after 1500 {shot}\n" + loadpic(pics::PCX, "page.blk") + "wait 2500\n"},
+        {"message_cursor_not_16x16", true, false, "shot-after 1000 {shot}\n" + bank + tool(TOOL_CURSOR) + "wait 2500\n"},
         {"high_contrast_main", true, true, loadset + settle, true},
         {"high_contrast_selector", true, true, tool(TOOL_LOAD) + settle, true},
         {"high_contrast_help_index", true, false, help + help + settle, true},
@@ -142,7 +149,11 @@ TEST_P(RefScreens, MatchesItsReference) {
     }
     const std::string shot = faildir() + "/" + c.name + ".new.png";
     fs::create_directories(faildir());
-    const std::string script = c.script + "shot " + shot + "\n";
+    std::string script = c.script;
+    if (const size_t at = script.find("{shot}"); at != std::string::npos)
+        script.replace(at, 6, shot);
+    else
+        script += "shot " + shot + "\n";
     zep_test_write(dir + "/.script", bytes(script.begin(), script.end()));
     std::vector<std::string> argv = {zep_test_binary("zepsprite")};
     if (c.high_contrast) argv.push_back("--high-contrast");
