@@ -30,42 +30,123 @@ std::string ani(const std::vector<std::pair<int, int>>& frames) {
     return s;
 }
 
+// An animation list of 81 lines as the editor saves one: slot 0, then
+// slots 1-80, "-1 0" past those given.
+std::string ani81(const std::vector<std::pair<int, int>>& slots) {
+    std::string s;
+    for (size_t i = 0; i < 81; i++)
+        s += i < slots.size() ? std::to_string(slots[i].first) + " " + std::to_string(slots[i].second) + "\n" : "-1 0\n";
+    return s;
+}
+
 void write_set(const zep_temp_dir& d) {
     zt_write_set(d.file("set.spr"), palette_with_duplicates(),
                  {{0, zt_sprite(64, 64, 5)}, {3, zt_sprite(4, 5, 1)}, {4, zt_sprite(6, 2, 2)}, {9, zt_sprite(3, 3, 3)},
                   {2000, zt_sprite(1, 1, 7)}});
     std::ofstream(d.file("walk.ani")) << ani({{3, 5}, {4, 7}, {3, 1}});
     std::ofstream(d.file("rest.ani")) << ani({{0, 20}, {9, 0}, {2000, 2000}});
+    // Slot 0 holds a sprite: the playback shows it first, once.
+    std::ofstream(d.file("lead.ani")) << ani81({{4, 3}, {3, 5}, {9, 2}, {0, 1}, {2000, 4}});
+    // After "Clear All" every slot from 1 on holds sprite 0 with no delay;
+    // then two frames set, and a list whose end was moved before frames it
+    // still holds.
+    std::vector<std::pair<int, int>> cleared(81, {0, 0});
+    cleared[0] = {-1, 0};
+    std::ofstream(d.file("cleared.ani")) << ani81(cleared);
+    cleared[1] = {3, 5}, cleared[2] = {4, 7};
+    std::ofstream(d.file("recleared.ani")) << ani81(cleared);
+    std::ofstream(d.file("cut.ani")) << ani81({{-1, 0}, {3, 5}, {-1, 7}, {4, 7}, {9, 1}});
 }
 
 TEST(ZeptoolAse, ASetComesBackByteForByteWithItsLists) {
     struct {
         const char* what;
-        std::vector<std::string> args;
-        std::vector<std::string> lists;  // compared with the originals
+        const char* file;
+        std::vector<std::string> args;   // to export
+        std::vector<std::string> lists;  // read back and compared with the originals
+        std::vector<std::string> back;   // to import
     } cases[] = {
-        {"every slot a frame", {}, {}},
-        {"the lists' frames, a slot shown twice linked", {"--ani", "walk.ani,rest.ani", "--unit", "20"},
-         {"walk.ani", "rest.ani"}},
-        {"the .ase extension, the editor's unit", {"--ani", "rest.ani,walk.ani"}, {"walk.ani", "rest.ani"}},
+        {"every slot a frame", "s.aseprite", {}, {}, {}},
+        {"the lists' frames, a slot shown twice linked", "s.aseprite", {"--ani", "walk.ani,rest.ani", "--unit", "20"},
+         {"walk.ani", "rest.ani"}, {"--unit", "20"}},
+        {"the .ase extension, the editor's unit", "s.ase", {"--ani", "rest.ani,walk.ani"}, {"walk.ani", "rest.ani"}, {}},
+        {"a list whose slot 0 holds a sprite", "s.aseprite", {"--ani", "lead.ani,walk.ani"}, {"lead.ani", "walk.ani"},
+         {}},
+        {"lists saved after Clear All, and one with frames past its end", "s.aseprite",
+         {"--ani", "cleared.ani,recleared.ani,cut.ani,rest.ani"}, {"cleared.ani", "recleared.ani", "cut.ani"}, {}},
     };
     for (auto& c : cases) {
         zep_temp_dir d;
         write_set(d);
-        const std::string file = c.args.size() == 2 ? "s.ase" : "s.aseprite";
-        std::vector<std::string> args = {"export", "set.spr", file};
+        std::vector<std::string> args = {"export", "set.spr", c.file};
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = zt_run(d, args);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
         ASSERT_EQ(mkdir(d.file("back").c_str(), 0777), 0);
-        std::vector<std::string> back = {"import", "back/set.spr", file};
-        if (c.args.size() == 4) back.insert(back.end(), {"--unit", "20"});
+        std::vector<std::string> back = {"import", "back/set.spr", c.file};
+        back.insert(back.end(), c.back.begin(), c.back.end());
         r = zt_run(d, back);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
         EXPECT_EQ(r.errors, "") << c.what;
         EXPECT_EQ(zep_test_read(d.file("back/set.spr")), zep_test_read(d.file("set.spr"))) << c.what;
-        for (const std::string& l : c.lists)
-            EXPECT_EQ(zep_test_read(d.file("back/" + l)), zep_test_read(d.file(l))) << c.what << ": " << l;
+        for (const std::string& l : c.lists) {
+            const zt_bytes got = zep_test_read(d.file("back/" + l)), want = zep_test_read(d.file(l));
+            EXPECT_EQ(std::string(got.begin(), got.end()), std::string(want.begin(), want.end())) << c.what << ": " << l;
+        }
+    }
+}
+
+TEST(ZeptoolAse, ListsComeBackAsSavedOnlyWhileTheFileStillShowsTheirFrames) {
+    std::vector<std::pair<int, int>> recleared(81, {0, 0});
+    recleared[0] = {-1, 0}, recleared[1] = {3, 5}, recleared[2] = {4, 7};
+    struct {
+        const char* what;
+        std::vector<std::string> args, back;
+        std::function<void(zt_ase_file&)> edit;  // the file changed by another program
+        const char* list;
+        std::string want;
+    } cases[] = {
+        {"slots left out of the file are passed over", {"--slots", "3-2000"}, {}, nullptr, "recleared.ani",
+         ani81(recleared)},
+        {"frames renumbered with --first", {}, {"--first", "100"}, nullptr, "lead.ani",
+         ani({{100, 3}, {101, 5}, {102, 2}, {103, 1}, {104, 4}})},
+        {"another unit on the way back", {}, {"--unit", "20"}, nullptr, "cut.ani", ani({{3, 3}})},
+        {"a frame's duration changed", {}, {},
+         [](zt_ase_file& f) {
+             for (auto& t : f.tags)
+                 if (t.name == "cut") f.frames[t.from].duration = 70;
+         },
+         "cut.ani", ani({{3, 7}})},
+        {"a tag played backwards", {}, {},
+         [](zt_ase_file& f) {
+             for (auto& t : f.tags) t.direction = 1;
+         },
+         "lead.ani", ani({{2000, 4}, {0, 1}, {9, 2}, {3, 5}, {4, 3}})},
+    };
+    for (auto& c : cases) {
+        zep_temp_dir d;
+        write_set(d);
+        std::vector<std::string> args = {"export", "set.spr", "s.aseprite", "--ani", "lead.ani,recleared.ani,cut.ani"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = zt_run(d, args);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
+        if (c.edit) {
+            const zt_bytes in = zep_test_read(d.file("s.aseprite"));
+            zt_ase_file f;
+            std::string err;
+            ASSERT_TRUE(zt_ase_decode(in.data(), in.size(), f, err)) << c.what << ": " << err;
+            c.edit(f);
+            std::vector<uint8_t> out;
+            ASSERT_TRUE(zt_ase_encode(f, out, err)) << c.what << ": " << err;
+            zep_test_write(d.file("s.aseprite"), out);
+        }
+        ASSERT_EQ(mkdir(d.file("back").c_str(), 0777), 0);
+        std::vector<std::string> back = {"import", "back/set.spr", "s.aseprite"};
+        back.insert(back.end(), c.back.begin(), c.back.end());
+        r = zt_run(d, back);
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
+        const zt_bytes got = zep_test_read(d.file(std::string("back/") + c.list));
+        EXPECT_EQ(std::string(got.begin(), got.end()), c.want) << c.what;
     }
 }
 

@@ -17,10 +17,40 @@
 namespace {
 
 const char SLOT_MARK[] = "zeptool slot ";
+// A tag's user data: the list it came from, its slots as "SPRITE DELAY"
+// lines up to the last that is not "-1 0".
+const char LIST_MARK[] = "zeptool list\n";
 // The editor's edit area, the largest sprite it edits whole.
 constexpr int32_t EDIT_SIDE = 64;
 // The composed frames held at once.
 constexpr uint64_t MAX_FRAME_BYTES = uint64_t(256) << 20;
+
+std::string list_text(const std::string& saved) {
+    std::string s = saved;
+    const std::string empty = "-1 0\n";
+    while (s.size() >= empty.size() && s.compare(s.size() - empty.size(), empty.size(), empty) == 0)
+        s.resize(s.size() - empty.size());
+    return LIST_MARK + s;
+}
+
+// The list a tag's user data holds, as the editor saves it, when the tag
+// still shows what that list shows: the frames of the sprites the file has
+// (list frames of empty slots were left out), each as long as its delay.
+std::string saved_list(const std::string& text, const zt_list& tag, const std::set<int64_t>& slots, int64_t unit) {
+    const size_t n = sizeof LIST_MARK - 1;
+    if (text.compare(0, n, LIST_MARK) != 0) return "";
+    zt_ani ani;
+    zt_ani_read(reinterpret_cast<const uint8_t*>(text.data()) + n, text.size() - n, ani);
+    size_t k = 0;
+    for (int s : zt_ani_frames(ani)) {
+        if (!slots.count(ani.sprite[s])) continue;
+        if (k == tag.frames.size() || tag.frames[k].slot != ani.sprite[s] ||
+            (tag.frames[k].duration + unit / 2) / unit != ani.delay[s])
+            return "";
+        k++;
+    }
+    return k == tag.frames.size() ? zt_ani_save(ani) : "";
+}
 
 bool marked_slot(const std::string& text, int64_t& slot) {
     const size_t n = sizeof SLOT_MARK - 1;
@@ -77,6 +107,7 @@ int zt_export_ase(const zt_set& set, const std::vector<int>& slots, const std::v
             t.from = uint16_t(frames.size());
             frames.insert(frames.end(), l.frames.begin(), l.frames.end());
             t.to = uint16_t(frames.size() - 1);
+            if (!l.saved.empty()) t.text = list_text(l.saved);
             f.tags.push_back(t);
         }
     } else {
@@ -190,6 +221,10 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
         all.name = zt_stem(path);
         tags.push_back(all);
     }
+    // The slots of the file's own sprites, when they keep their slots.
+    std::set<int64_t> slots;
+    for (const zt_frame_part& p : parts)
+        if (p.marked && !o.numbered) slots.insert(p.slot);
     std::vector<zt_list> lists;
     for (const zt_ase_tag& t : tags) {
         std::vector<size_t> order;
@@ -200,6 +235,7 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
         zt_list l;
         l.name = t.name;
         for (size_t k : order) l.frames.push_back({int(parts[k].slot), f.frames[k].duration});
+        if (!slots.empty()) l.saved = saved_list(t.text, l, slots, o.unit);
         lists.push_back(l);
     }
     return zt_write_lists(lists, o, path);
@@ -268,7 +304,7 @@ int zt_write_lists(const std::vector<zt_list>& lists, const zt_frames_options& o
         if (clamped)
             fprintf(stderr, "zeptool: warning: %s: %s has frames longer than %ld delay units; they last %ld\n",
                     from.c_str(), l.name.c_str(), ZT_ANI_MAX, ZT_ANI_MAX);
-        const std::string text = zt_ani_text(frames);
+        const std::string text = l.saved.empty() ? zt_ani_text(frames) : l.saved;
         if (!zt_writefile(out, std::vector<uint8_t>(text.begin(), text.end()))) return 1;
     }
     return 0;

@@ -138,6 +138,7 @@ int read_lists(const std::string& names, const zt_set& set, int first, int last,
         if (!ani.lines) return zt_fail("%s: not an animation list", path.c_str());
         ani_list list;
         list.name = zt_stem(path);
+        list.saved = zt_ani_save(ani);
         for (int s : zt_ani_frames(ani)) {
             const int sprite = ani.sprite[s];
             if (sprite < first || sprite > last || !set.slots[sprite]) {

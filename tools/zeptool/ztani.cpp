@@ -43,12 +43,19 @@ std::vector<int> zt_ani_frames(const zt_ani& ani) {
     return frames;
 }
 
-std::string zt_ani_text(const std::vector<std::pair<int, int>>& frames) {
-    std::string s = "-1 0\n";
-    for (int slot = 1; slot < ZT_ANI_SLOTS; slot++) {
-        const size_t i = size_t(slot - 1);
-        if (i < frames.size()) s += std::to_string(frames[i].first) + " " + std::to_string(frames[i].second) + "\n";
-        else s += "-1 0\n";
-    }
+std::string zt_ani_save(const zt_ani& ani) {
+    std::string s;
+    for (int slot = 0; slot < ZT_ANI_SLOTS; slot++)
+        s += std::to_string(ani.sprite[slot]) + " " + std::to_string(ani.delay[slot]) + "\n";
     return s;
+}
+
+std::string zt_ani_text(const std::vector<std::pair<int, int>>& frames) {
+    zt_ani ani;
+    zt_ani_read(nullptr, 0, ani);
+    for (size_t i = 0; i < frames.size() && i + 1 < size_t(ZT_ANI_SLOTS); i++) {
+        ani.sprite[i + 1] = int16_t(frames[i].first);
+        ani.delay[i + 1] = int16_t(frames[i].second);
+    }
+    return zt_ani_save(ani);
 }

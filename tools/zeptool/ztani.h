@@ -35,7 +35,14 @@ struct zt_list_frame {
 struct zt_list {
     std::string name;
     std::vector<zt_list_frame> frames;
+    // The list's file as the editor saves it, when the list came from one:
+    // an importer that finds the same frames again writes it back as it is,
+    // slot 0 and the slots past the end included.
+    std::string saved;
 };
+
+// A list as the editor saves it: its 81 slots, a line "SPRITE DELAY" each.
+std::string zt_ani_save(const zt_ani& ani);
 
 // An animation list as the editor saves one: 81 lines "SPRITE DELAY", slot
 // 0 empty (-1 0), the frames from slot 1 on, -1 0 in the slots after them.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "toolkit/formats/bytes.h"
@@ -93,9 +94,16 @@ struct decoder {
         return true;
     }
 
-    bool chunk(byte_reader& r, size_t end, uint16_t type, zt_ase_frame& frame, zt_ase_cel*& last_cel) {
-        zt_ase_cel* previous = last_cel;
-        last_cel = nullptr;
+    // What a user data chunk belongs to: the cel just read, or after a tags
+    // chunk each tag in turn.
+    struct owner {
+        zt_ase_cel* cel = nullptr;
+        size_t next_tag = SIZE_MAX;
+    };
+
+    bool chunk(byte_reader& r, size_t end, uint16_t type, zt_ase_frame& frame, owner& last) {
+        const owner previous = last;
+        last = owner();
         switch (type) {
             case LAYER: {
                 zt_ase_layer l;
@@ -132,14 +140,18 @@ struct decoder {
                 }
                 if (frame.cels.size() >= 65535) return fail("too many cels in a frame");
                 frame.cels.push_back(std::move(c));
-                last_cel = &frame.cels.back();
+                last.cel = &frame.cels.back();
                 return true;
             }
             case USER_DATA: {
                 const uint32_t flags = r.u32le();
                 std::string t;
                 if ((flags & 1) && !text(r, t)) return fail("user data is cut short");
-                if (previous) previous->text = t;
+                if (previous.cel) previous.cel->text = t;
+                if (previous.next_tag < f.tags.size()) {
+                    f.tags[previous.next_tag].text = t;
+                    last.next_tag = previous.next_tag + 1;
+                }
                 return true;
             }
             case TAGS: {
@@ -155,6 +167,7 @@ struct decoder {
                     if (!text(r, t.name)) return fail("a tag is cut short");
                     f.tags.push_back(t);
                 }
+                last.next_tag = 0;
                 return true;
             }
             case PALETTE: {
@@ -232,7 +245,7 @@ struct decoder {
             zt_ase_frame& frame = f.frames.back();
             frame.duration = duration;
             frame.cels.reserve(std::min<size_t>(chunks, (end - r.pos) / CHUNK_HEADER));
-            zt_ase_cel* last_cel = nullptr;
+            owner last;
             for (uint32_t k = 0; k < chunks && end - r.pos >= CHUNK_HEADER; k++) {
                 const size_t at = r.pos;
                 const uint32_t csize = r.u32le();
@@ -241,7 +254,7 @@ struct decoder {
                     return fail("a chunk in frame " + std::to_string(i) + " reaches past its frame");
                 byte_reader c(data, at + csize);
                 c.seek(r.pos);
-                if (!chunk(c, at + csize, type, frame, last_cel)) return false;
+                if (!chunk(c, at + csize, type, frame, last)) return false;
                 if (c.failed) return fail("a chunk in frame " + std::to_string(i) + " is cut short");
                 r.seek(at + csize);
             }
@@ -346,6 +359,19 @@ bool zt_ase_encode(const zt_ase_file& file, std::vector<uint8_t>& out, std::stri
                 }
                 end_chunk(w, at);
                 chunks++;
+                // User data goes to the tags in order: one chunk for each tag
+                // up to the last with text.
+                size_t with_text = 0;
+                for (size_t t = 0; t < file.tags.size() && t < 65535; t++)
+                    if (!file.tags[t].text.empty()) with_text = t + 1;
+                for (size_t t = 0; t < with_text; t++) {
+                    at = begin_chunk(w, USER_DATA);
+                    const std::string& text = file.tags[t].text;
+                    w.u32le(text.empty() ? 0 : 1);
+                    if (!text.empty()) put_text(w, text);
+                    end_chunk(w, at);
+                    chunks++;
+                }
             }
         }
         for (const zt_ase_cel& c : fr.cels) {

@@ -44,6 +44,7 @@ struct zt_ase_tag {
     uint16_t from = 0, to = 0;
     uint8_t direction = 0;  // 0 forward, 1 reverse, 2 ping-pong, 3 ping-pong reversed
     std::string name;
+    std::string text;  // the tag's user data text
 };
 
 struct zt_ase_file {
@@ -62,8 +63,9 @@ struct zt_ase_file {
 bool zt_ase_signature(const uint8_t* data, size_t size);
 // Reads a file; false with the reason in err.
 bool zt_ase_decode(const uint8_t* data, size_t size, zt_ase_file& file, std::string& err);
-// Writes a file: the palette, layers and tags in the first frame, each cel
-// compressed (or linked) and followed by its user data when it has text.
+// Writes a file: the palette, layers and tags in the first frame (the tags
+// followed by their user data when one has text), each cel compressed (or
+// linked) and followed by its user data when it has text.
 bool zt_ase_encode(const zt_ase_file& file, std::vector<uint8_t>& out, std::string& err);
 
 // The cel a frame shows on a layer, linked cels followed; null for none.
