@@ -20,16 +20,6 @@ zt_bytes palette_with_duplicates() {
     return p;
 }
 
-// An animation list as the editor saves it.
-std::string ani(const std::vector<std::pair<int, int>>& frames) {
-    std::string s = "-1 0\n";
-    for (int i = 1; i <= 80; i++)
-        s += i <= int(frames.size()) ? std::to_string(frames[size_t(i - 1)].first) + " " +
-                                           std::to_string(frames[size_t(i - 1)].second) + "\n"
-                                     : "-1 0\n";
-    return s;
-}
-
 // An animation list of 81 lines as the editor saves one: slot 0, then
 // slots 1-80, "-1 0" past those given.
 std::string ani81(const std::vector<std::pair<int, int>>& slots) {
@@ -37,6 +27,13 @@ std::string ani81(const std::vector<std::pair<int, int>>& slots) {
     for (size_t i = 0; i < 81; i++)
         s += i < slots.size() ? std::to_string(slots[i].first) + " " + std::to_string(slots[i].second) + "\n" : "-1 0\n";
     return s;
+}
+
+// The same with slot 0 empty and the frames from slot 1, as the panel edits.
+std::string ani(const std::vector<std::pair<int, int>>& frames) {
+    std::vector<std::pair<int, int>> slots = {{-1, 0}};
+    slots.insert(slots.end(), frames.begin(), frames.end());
+    return ani81(slots);
 }
 
 void write_set(const zep_temp_dir& d) {
