@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(zt_ase_decode(out.data(), out.size(), g, err));
     FUZZ_CHECK(g.width == f.width && g.height == f.height && g.depth == f.depth && g.frames.size() == f.frames.size());
     FUZZ_CHECK(g.layers.size() == f.layers.size() && g.tags.size() == f.tags.size());
+    for (size_t t = 0; t < f.tags.size(); t++)
+        FUZZ_CHECK(g.tags[t].name == f.tags[t].name && g.tags[t].text == f.tags[t].text);
     if (f.palette_entries >= 1) FUZZ_CHECK(!memcmp(g.palette, f.palette, size_t(f.palette_entries) * 4));
     for (size_t k = 0; k < f.frames.size(); k++) {
         const zt_ase_frame &a = f.frames[k], &b = g.frames[k];

@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
         put("ani", "walk", std::vector<uint8_t>(ani.begin(), ani.end()));
 
         // .aseprite files: one indexed frame, and two layers with a linked
-        // cel and a tag; GIFs of two frames.
+        // cel and two tags, the second with user data; GIFs of two frames.
         zt_ase_file af;
         af.width = 6;
         af.height = 4;
@@ -271,7 +271,8 @@ int main(int argc, char** argv) {
         zt_ase_cel link;
         link.linked_frame = 0;
         af.frames[1].cels.push_back(link);
-        af.tags.push_back({0, 1, 2, "walk"});
+        af.tags.push_back({0, 1, 2, "walk", ""});
+        af.tags.push_back({1, 1, 0, "rest", "zeptool list\n-1 0\n3 5\n"});
         if (zt_ase_encode(af, ase, err)) put("ase", "layers", ase);
         std::vector<uint8_t> px(size_t(9) * 5 * 2, 0);
         for (size_t i = 0; i < px.size(); i++) px[i] = uint8_t(i % 3 ? i : 0);

@@ -149,7 +149,7 @@ int read_lists(const std::string& names, const zt_set& set, int first, int last,
             list.frames.push_back({sprite, int64_t(ani.delay[s]) * unit});
         }
         if (list.frames.empty())
-            zt_warn("%s: no frames to show; the atlas has no animation for it",
+            zt_warn("%s: no frames to show; the list is left out",
                     path.c_str());
         lists.push_back(list);
     }
