@@ -267,14 +267,26 @@ std::vector<uint8_t> cat(std::vector<std::vector<uint8_t>> parts) {
     return out;
 }
 
-TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
-    struct {
-        const char* what;
-        std::function<void(layered&)> build;
-        std::vector<std::vector<uint8_t>> want;  // each slot's pixels from 0, every frame 2x2
-        std::vector<std::string> args;
-    } cases[] = {
-        {"upper layers over lower ones, colour 0 showing through, a hidden layer and a hidden group left out",
+// The test palette with grey entries at 85 (21, 21, 21) and 170 (42, 42, 42),
+// the 8-bit greys 85 and 170.
+zt_bytes grey_palette() {
+    zt_bytes p = zt_test_palette();
+    for (int c = 0; c < 3; c++) p[85 * 3 + c] = 21, p[170 * 3 + c] = 42;
+    return p;
+}
+
+// Files of several layers, depths, links and tags, each 2x2, and the slots
+// their frames give.
+struct layered_case {
+    const char* what;
+    uint16_t depth;
+    std::function<void(layered&)> build;
+    std::vector<std::vector<uint8_t>> want;  // each slot's pixels from 0
+    std::vector<std::string> args;
+};
+const std::vector<layered_case>& layered_cases() {
+    static const std::vector<layered_case> cases = {
+        {"upper layers over lower ones, colour 0 showing through, a hidden layer and a hidden group left out", 8,
          [](layered& a) {
              a.layer("bottom");
              a.layer("top");
@@ -288,16 +300,19 @@ TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
          },
          {{1, 2, 3, 9}},
          {}},
-        {"cels off the canvas are cut, a linked cel repeats its frame",
+        {"cels off the canvas are cut, a linked cel repeats its frame, tags in both ping-pong directions", 8,
          [](layered& a) {
              a.layer("l");
              a.cel(0, 0, -1, -1, 2, 2, {5, 5, 5, 6});
              a.link(1, 0, 0);
              a.cel(2, 0, 1, 1, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+             for (int k = 0; k < 3; k++) a.f.frames[size_t(k)].duration = uint16_t(10 * (k + 1));
+             a.f.tags.push_back({0, 2, 2, "bounce", ""});
+             a.f.tags.push_back({1, 2, 3, "back", ""});
          },
          {{6, 0, 0, 0}, {6, 0, 0, 0}, {0, 0, 0, 1}},
          {}},
-        {"a background layer's colour 0 covers what is under it",
+        {"a background layer's colour 0 covers what is under it", 8,
          [](layered& a) {
              a.layer("under");
              a.layer("background", ZT_ASE_VISIBLE | ZT_ASE_BACKGROUND);
@@ -306,7 +321,7 @@ TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
          },
          {{0, 3, 0, 3}},
          {}},
-        {"a half-opaque layer goes through colour and is matched again with --nearest",
+        {"a half-opaque layer goes through colour and is matched again with --nearest", 8,
          [](layered& a) {
              a.layer("base");
              a.layer("half", ZT_ASE_VISIBLE, 128);
@@ -315,30 +330,44 @@ TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
          },
          {{10, 10, 10, 10}},
          {"--nearest"}},
-        {"an RGBA file, alpha under 128 transparent",
+        {"an RGBA file, alpha under 128 transparent", 32,
          [](layered& a) {
              a.layer("rgba");
              a.cel(0, 0, 0, 0, 2, 2, cat({rgba_of(20), {0, 0, 0, 0}, rgba_of(21), {9, 9, 9, 100}}));
          },
          {{20, 0, 21, 0}},
          {}},
+        {"a grey file: grey and alpha, a cel's opacity taking its pixel's alpha under 128", 16,
+         [](layered& a) {
+             a.layer("grey");
+             a.layer("over");
+             a.cel(0, 0, 0, 0, 2, 2, {85, 255, 0, 0, 170, 255, 170, 50});
+             a.cel(0, 1, 1, 0, 1, 1, {170, 255}, 100);
+         },
+         {{85, 0, 170, 0}},
+         {}},
     };
-    for (auto& c : cases) {
+    return cases;
+}
+
+TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
+    for (const layered_case& c : layered_cases()) {
         zep_temp_dir d;
-        const bool rgba = std::string(c.what).find("RGBA") != std::string::npos;
-        layered a(2, 2, rgba ? 32 : 8);
+        layered a(2, 2, c.depth);
         c.build(a);
         a.save(d.file("in.aseprite"));
+        // Files without a palette take the set's from --palette.
+        const zt_bytes pal = c.depth == 16 ? grey_palette() : zt_test_palette();
         std::vector<std::string> args = {"import", "o.spr", "in.aseprite"};
-        if (rgba) args.insert(args.end(), {"--palette", "p.pal"});
-        zep_test_write(d.file("p.pal"), zt_test_palette());
+        if (c.depth != 8) args.insert(args.end(), {"--palette", "p.pal"});
+        zep_test_write(d.file("p.pal"), pal);
         args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = zt_run(d, args);
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
         std::vector<block> set(ZT_SLOTS, nullptr);
-        uint8_t pal[768];
-        ASSERT_EQ(wloadsprites(pal, d.file("o.spr").c_str(), set.data(), 0, SPRITE_LAST_SLOT), 0);
-        EXPECT_EQ(zt_bytes(pal, pal + 768), zt_test_palette()) << c.what;
+        uint8_t got_pal[768];
+        ASSERT_EQ(wloadsprites(got_pal, d.file("o.spr").c_str(), set.data(), 0, SPRITE_LAST_SLOT), 0);
+        EXPECT_EQ(zt_bytes(got_pal, got_pal + 768), pal) << c.what;
         for (size_t n = 0; n < c.want.size(); n++) {
             ASSERT_TRUE(set[n]) << c.what << ": slot " << n;
             EXPECT_EQ(std::vector<uint8_t>(wblockpixels(set[n]), wblockpixels(set[n]) + 4), c.want[n])
@@ -346,6 +375,62 @@ TEST(ZeptoolAse, LayersAndLinksAreFlattenedAsTheFileShowsThem) {
         }
         EXPECT_FALSE(set[c.want.size()]) << c.what;
         wfreesprites(set.data(), 0, SPRITE_LAST_SLOT);
+    }
+}
+
+// The same files read by the independent parser: what it finds in each
+// layer, cel and tag is what our reader finds, so that the files the tests
+// above import hold what they mean to.
+TEST(ZeptoolAse, AnIndependentParserReadsTheLayeredFilesAsWeDo) {
+    ZT_NEED_NPM(std::string("ase-parser"));
+    const char* directions[] = {"Forward", "Reverse", "Ping-pong", "Ping-pong Reverse"};
+    for (const layered_case& c : layered_cases()) {
+        zep_temp_dir d;
+        layered a(2, 2, c.depth);
+        c.build(a);
+        a.save(d.file("in.aseprite"));
+        const zt_bytes bytes = zep_test_read(d.file("in.aseprite"));
+        zt_ase_file f;
+        std::string err;
+        ASSERT_TRUE(zt_ase_decode(bytes.data(), bytes.size(), f, err)) << c.what << ": " << err;
+        json want = {{"width", f.width}, {"height", f.height}, {"depth", f.depth}};
+        for (const zt_ase_layer& l : f.layers)
+            want["layers"].push_back({{"name", l.name},
+                                      {"visible", (l.flags & ZT_ASE_VISIBLE) != 0},
+                                      {"background", (l.flags & ZT_ASE_BACKGROUND) != 0},
+                                      {"type", l.type},
+                                      {"level", l.child_level},
+                                      {"blend", l.blend},
+                                      {"opacity", l.opacity}});
+        for (size_t k = 0; k < f.frames.size(); k++) {
+            json cels = json::array();
+            for (const zt_ase_cel& cel : f.frames[k].cels) {
+                // A linked cel shows the pixels of the cel it names.
+                const zt_ase_cel* shown = zt_ase_cel_at(f, k, cel.layer);
+                ASSERT_TRUE(shown) << c.what;
+                json j = {{"layer", cel.layer}, {"type", cel.linked_frame >= 0 ? 1 : 2}, {"w", shown->w},
+                          {"h", shown->h}, {"pixels", shown->pixels}};
+                if (cel.linked_frame >= 0) j["link"] = cel.linked_frame;
+                else j.update({{"x", cel.x}, {"y", cel.y}, {"opacity", cel.opacity}});
+                cels.push_back(j);
+            }
+            want["frames"].push_back({{"duration", f.frames[k].duration}, {"cels", cels}});
+        }
+        want["tags"] = json::array();
+        for (const zt_ase_tag& t : f.tags)
+            want["tags"].push_back({{"name", t.name}, {"from", t.from}, {"to", t.to}, {"direction", directions[t.direction & 3]}});
+
+        auto r = zt_node(d, "aseread.js", "in.aseprite");
+        ASSERT_EQ(r.status, 0) << c.what << ": " << r.errors;
+        json got = json::parse(r.output, nullptr, false);
+        ASSERT_FALSE(got.is_discarded()) << c.what << ": " << r.output;
+        for (json& fr : got["frames"])
+            for (json& cel : fr["cels"]) {
+                if (cel["type"] == 1) cel.erase("x"), cel.erase("y"), cel.erase("opacity");
+                else cel.erase("link");
+            }
+        got.erase("palette");
+        EXPECT_EQ(got, want) << c.what;
     }
 }
 
