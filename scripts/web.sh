@@ -4,9 +4,14 @@
 #   scripts/web.sh serve [PORT] serve build-web/web/ on localhost (default 8080)
 #   scripts/web.sh test         build, then run the browser tests (tests/web)
 # The resources are made natively (build-web/native/), as in the desktop build.
+# zeptool is built for the page too (the page's picture converters): the
+# libraries it needs (zlib, giflib, libdeflate) are built once from Debian's
+# source packages into build-web/deps/, as for the Windows build.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 out="$top/build-web"
+deps="$out/deps"
+. "$top/scripts/debsrc.sh"
 
 need() {
   local missing=()
@@ -31,14 +36,39 @@ need() {
   exit 1
 }
 
+libraries() {
+  [ -f "$deps/stamp" ] && return 0
+  deb_sources "$deps/src" zlib giflib libdeflate
+  local src="$deps/src" z gif deflate
+  z=$(ls -d "$src"/zlib-*/ | head -1)
+  gif=$(ls -d "$src"/giflib-*/ | head -1)
+  deflate=$(ls -d "$src"/libdeflate-*/ | head -1)
+  echo "web.sh: building the libraries into $deps"
+  mkdir -p "$deps/include"
+  plain() { plain_lib emcc emar "$deps" "$@"; }
+  # zlib's streams in memory only: its gz file calls need a configured build.
+  plain z "$z" adler32.c compress.c crc32.c deflate.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+  cp "$z/zlib.h" "$z/zconf.h" "$deps/include/"
+  plain gif "$gif" dgif_lib.c egif_lib.c gif_err.c gif_font.c gif_hash.c gifalloc.c openbsd-reallocarray.c quantize.c
+  cp "$gif/gif_lib.h" "$deps/include/"
+  # The portable code only: the processor-specific files test for their
+  # processors and hold nothing for WebAssembly.
+  plain deflate "$deflate" $(cd "$deflate" && ls lib/*.c)
+  cp "$deflate/libdeflate.h" "$deps/include/"
+  # The JSON library zeptool uses is a header set.
+  cp -r /usr/include/nlohmann "$deps/include/"
+  touch "$deps/stamp"
+}
+
 build() {
   "$top/scripts/deps.sh" run
-  need emscripten
+  need emscripten dpkg-dev
+  libraries
   cmake -S "$top" -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEP_TESTS=OFF >/dev/null
   ninja -C "$out/native" zep_resources zep_icon zepsprite >/dev/null
   emcmake cmake -S "$top" -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZEP_WEB_RESOURCES="$out/native/data" -DZEP_WEB_PAGE="$out/web" >/dev/null
-  ninja -C "$out/wasm" zepsprite zep_web_page
+    -DZEP_WEB_RESOURCES="$out/native/data" -DZEP_WEB_PAGE="$out/web" -DZEP_WEB_DEPS="$deps" >/dev/null
+  ninja -C "$out/wasm" zepsprite zeptool zep_web_page
   echo "The page is in $out/web/ (scripts/web.sh serve)"
 }
 

@@ -13,52 +13,14 @@ out="$top/build-win"
 deps="$out/deps"
 host=x86_64-w64-mingw32
 
-# Debian's source packages: a deb-src entry beside the system's own.
-sources() {
-  local list=/etc/apt/sources.list.d/zepsprite-src.sources
-  mkdir -p "$deps/src"
-  local want=(zlib libpng1.6 giflib libsdl2 libdeflate) have=1
-  for p in "${want[@]}"; do ls -d "$deps/src/$p"* >/dev/null 2>&1 || have=0; done
-  [ $have -eq 1 ] && return 0
-  if ! apt-get source --print-uris zlib >/dev/null 2>&1; then
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "windows.sh: apt-get source needs a deb-src entry; as root this script adds $list" >&2
-      exit 1
-    fi
-    . /etc/os-release
-    cat > "$list" <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    apt-get update -qq
-  fi
-  (cd "$deps/src" && apt-get source -qq "${want[@]}" >/dev/null 2>&1)
-}
-
+. "$top/scripts/debsrc.sh"
 cc="$host-gcc-posix"
 ar="$host-gcc-ar-posix"
-
-# A library of C files compiled as they are (giflib, libdeflate: plain
-# makefiles that do not cross-build).
-plain_lib() {  # name srcdir files...
-  local name=$1 dir=$2
-  shift 2
-  local objs=() b="$deps/obj/$name"
-  mkdir -p "$b"
-  for f in "$@"; do
-    "$cc" -O2 -I"$dir" -c "$dir/$f" -o "$b/$(echo "$f" | tr / _).o"
-    objs+=("$b/$(echo "$f" | tr / _).o")
-  done
-  rm -f "$deps/lib/lib$name.a"
-  "$ar" rcs "$deps/lib/lib$name.a" "${objs[@]}"
-}
+plain() { plain_lib "$cc" "$ar" "$deps" "$@"; }
 
 libraries() {
   [ -f "$deps/stamp" ] && return 0
-  sources
+  deb_sources "$deps/src" zlib libpng1.6 giflib libsdl2 libdeflate
   local src="$deps/src" tc="$top/cmake/mingw-w64.cmake"
   mkdir -p "$deps/lib" "$deps/include"
   local z png gif sdl deflate
@@ -68,16 +30,16 @@ libraries() {
   sdl=$(ls -d "$src"/libsdl2-*/ | head -1)
   deflate=$(ls -d "$src"/libdeflate-*/ | head -1)
   echo "windows.sh: building the libraries into $deps"
-  plain_lib z "$z" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c inffast.c \
+  plain z "$z" adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c inffast.c \
     inflate.c inftrees.c trees.c uncompr.c zutil.c
   cp "$z/zlib.h" "$z/zconf.h" "$deps/include/"
   cmake -S "$png" -B "$deps/obj/png" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DZEP_WIN_DEPS="$deps" \
     -DCMAKE_BUILD_TYPE=Release -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include" -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
   ninja -C "$deps/obj/png" install >/dev/null
-  plain_lib gif "$gif" dgif_lib.c egif_lib.c gif_err.c gif_font.c gif_hash.c gifalloc.c openbsd-reallocarray.c quantize.c
+  plain gif "$gif" dgif_lib.c egif_lib.c gif_err.c gif_font.c gif_hash.c gifalloc.c openbsd-reallocarray.c quantize.c
   cp "$gif/gif_lib.h" "$deps/include/"
-  plain_lib deflate "$deflate" $(cd "$deflate" && ls lib/*.c lib/x86/*.c)
+  plain deflate "$deflate" $(cd "$deflate" && ls lib/*.c lib/x86/*.c)
   cp "$deflate/libdeflate.h" "$deps/include/"
   cmake -S "$sdl" -B "$deps/obj/sdl" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$tc" -DZEP_WIN_DEPS="$deps" \
     -DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
