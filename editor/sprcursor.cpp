@@ -9,13 +9,13 @@
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/formats/wsave.h"
-#include "toolkit/wbutt.h"
 #include "toolkit/wfile.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
@@ -60,19 +60,15 @@ static void waitrelease() {
     while (pbut && !zep_quit_requested);
 }
 
+constexpr panel CURSOR_PANEL = makepanel(CURSOR_CONTROLS, CURSOR_BOUNDS);
+
 // Drawn with the pointer hidden by the caller.
 static void testpanel() {
     fullclip();
-    wbutt(50, 50, 270, 150);
-    // The 16x16 pointer stays on the panel.
-    msetbounds(50, 50, 254, 134);
     wtextcolor(255);
     wtexttransparent(0);
-    wouttextxy(55, 60, nullptr, "Press a mouse button");
-    wouttextxy(55, 70, nullptr, "    to continue");
-    wouttextxy(55, 90, nullptr, "         OR");
-    wouttextxy(55, 110, nullptr, "'S' to save source");
-    wouttextxy(55, 120, nullptr, "code for this cursor");
+    panel_draw(CURSOR_PANEL);
+    msetbounds(CURSOR_PANEL.bounds);
 }
 
 static void savesource(const uint16_t shape[CURSOR_WORDS]) {

@@ -54,6 +54,25 @@ struct arrow {
     int16_t x1, y1, x2, y2, type, size;
 };
 
+// ---- interface images: slots of sprtools ----
+
+enum image_number : int16_t {
+    IMG_TOOL_ICONS = 1,  // the icon of tool t is IMG_TOOL_ICONS + t
+    IMG_MOUSE = 61,      // the mouse between the two colour boxes
+    IMG_SET = 62,        // palette editor buttons
+    IMG_COPY = 63,
+    IMG_BLEND = 64,
+    IMG_MINUS = 65,      // decrease and increase arrows
+    IMG_PLUS = 66,
+    IMG_KNOB = 67,       // slider knob
+    IMG_EXIT = 68,
+    IMG_NEXT_SLOT = 69,
+    IMG_HELP = 70,       // help button
+    IMG_PALETTE_EDIT = 71,
+    IMG_LOAD = 72,
+    IMG_SAVE = 73,
+};
+
 // ---- the whole screen ----
 
 constexpr rect SCREEN = {0, 0, 319, 199};  // the raised frame, the clip, the saved screen
@@ -248,12 +267,16 @@ constexpr int16_t QUESTION_OK_BELOW = 160;           // a click left of this x a
 // A control: the raised face drawn for it, the area a click must hit, its
 // label and where the label goes.  A face or a hit area with x2 < x1 is
 // none: a panel's plain background has no hit area, a label alone no face.
+// A control drawn as an interface image has that image's number, and its
+// face is where the image lies.  A label with a clip is drawn clipped to it.
 struct control {
     const char* name;  // how the tests and the code ask for it
     rect face;
     hitarea hit;
     const char* label;
     int16_t lx, ly;
+    int16_t image = 0;
+    rect clip = {0, 0, -1, -1};
 };
 constexpr rect NO_FACE = {0, 0, -1, -1};
 constexpr hitarea NO_HIT = {{0, 0, -1, -1}, edges::out};
@@ -278,6 +301,38 @@ constexpr control ROTATE_CONTROLS[] = {
     {"end", NO_FACE, NO_HIT, "End", 85, 121},
 };
 constexpr rect ROTATE_BOUNDS = {70, 30, 250, 180};  // the pointer stays on the panel
+
+// The size of each interface image a panel draws, as the icon data has it
+// (the panel test checks them against the loaded images).
+struct imagesize {
+    int16_t w, h;
+};
+constexpr imagesize sizeofimage(int16_t n) {
+    switch (n) {
+    case IMG_SET: case IMG_COPY: case IMG_LOAD: case IMG_SAVE: return {14, 15};
+    case IMG_BLEND: return {23, 15};
+    case IMG_MINUS: case IMG_PLUS: return {9, 9};
+    case IMG_KNOB: return {4, 9};
+    case IMG_EXIT: return {20, 15};
+    case IMG_NEXT_SLOT: return {12, 25};
+    default: return {0, 0};
+    }
+}
+// A control drawn as image n with its top-left at (x, y), answering clicks in hit.
+constexpr control imagecontrol(const char* name, int16_t n, int16_t x, int16_t y, hitarea hit) {
+    return {name, {x, y, int16_t(x + sizeofimage(n).w - 1), int16_t(y + sizeofimage(n).h - 1)}, hit, nullptr, 0, 0, n};
+}
+
+// The cursor designer's test panel: its face and its five lines; any
+// button closes it.  The 16x16 pointer stays where it fits on the face.
+constexpr control CURSOR_CONTROLS[] = {
+    {"panel", {50, 50, 270, 150}, NO_HIT, "Press a mouse button", 55, 60},
+    {"continue", NO_FACE, NO_HIT, "    to continue", 55, 70},
+    {"or", NO_FACE, NO_HIT, "         OR", 55, 90},
+    {"save", NO_FACE, NO_HIT, "'S' to save source", 55, 110},
+    {"source", NO_FACE, NO_HIT, "code for this cursor", 55, 120},
+};
+constexpr rect CURSOR_BOUNDS = {50, 50, 254, 134};
 
 // The grid grab dialog: its panel and title, the eight value fields (their
 // labels to the left of them), and View, Grab and Exit.  A field or a
@@ -420,22 +475,3 @@ constexpr int16_t toolat(int k, int r, int bank) { return int16_t(TOOL_COLUMNS *
 constexpr int toolcolumn(int t) { return t % TOOL_COLUMNS; }
 constexpr int toolrow(int t) { return (t % TOOLS_PER_BANK) / TOOL_COLUMNS; }
 constexpr bool drawingtool(int t) { return t >= TOOL_PENCIL && t <= TOOL_PASTE; }
-
-// ---- interface images: slots of sprtools ----
-
-enum image_number : int16_t {
-    IMG_TOOL_ICONS = 1,  // the icon of tool t is IMG_TOOL_ICONS + t
-    IMG_MOUSE = 61,      // the mouse between the two colour boxes
-    IMG_SET = 62,        // palette editor buttons
-    IMG_COPY = 63,
-    IMG_BLEND = 64,
-    IMG_MINUS = 65,      // decrease and increase arrows
-    IMG_PLUS = 66,
-    IMG_KNOB = 67,       // slider knob
-    IMG_EXIT = 68,
-    IMG_NEXT_SLOT = 69,
-    IMG_HELP = 70,       // help button
-    IMG_PALETTE_EDIT = 71,
-    IMG_LOAD = 72,
-    IMG_SAVE = 73,
-};

@@ -2,7 +2,9 @@
 #include "editor/sprpanel.h"
 
 #include "editor/sprcommon.h"
+#include "editor/sprmain.h"
 #include "toolkit/wbutt.h"
+#include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
 
 void panel_open(const panel& p) {
@@ -12,10 +14,24 @@ void panel_open(const panel& p) {
 }
 
 void panel_draw(const panel& p) {
-    for (int i = 0; i < p.count; i++)
-        if (p.controls[i].face.x2 >= p.controls[i].face.x1) wbutt(p.controls[i].face);
-    for (int i = 0; i < p.count; i++)
-        if (p.controls[i].label) wouttextxy(p.controls[i].lx, p.controls[i].ly, nullptr, p.controls[i].label);
+    for (int i = 0; i < p.count; i++) panel_drawface(p.controls[i]);
+    for (int i = 0; i < p.count; i++) panel_drawlabel(p.controls[i]);
+}
+
+void panel_drawface(const control& c) {
+    if (c.face.x2 < c.face.x1) return;
+    if (c.image)
+        wputblock(c.face.x1, c.face.y1, sprtools[c.image], 0);
+    else
+        wbutt(c.face);
+}
+
+void panel_drawlabel(const control& c) {
+    if (!c.label) return;
+    const bool clipped = c.clip.x2 >= c.clip.x1;
+    if (clipped) wclip(c.clip);
+    wouttextxy(c.lx, c.ly, nullptr, c.label);
+    if (clipped) fullclip();
 }
 
 int panel_hit(const panel& p, int16_t x, int16_t y) {

@@ -19,6 +19,9 @@ constexpr panel makepanel(const control (&cs)[N], rect bounds) {
 void panel_open(const panel& p);
 // Draws every face, then every label in the current text colours.
 void panel_draw(const panel& p);
+// One control's face (raised, or its image), and its label.
+void panel_drawface(const control& c);
+void panel_drawlabel(const control& c);
 // The first control whose hit area holds (x, y), or -1.
 int panel_hit(const panel& p, int16_t x, int16_t y);
 // Puts the screen back and frees the pointer.

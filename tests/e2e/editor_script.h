@@ -21,12 +21,17 @@ inline std::string click(int x, int y, const std::string& button = "left") {
 // A click in the middle of a rectangle or an area of the main screen.
 inline std::string click(rect r, const std::string& button = "left") { return click(midx(r), midy(r), button); }
 inline std::string click(hitarea a, const std::string& button = "left") { return click(a.r, button); }
-// A click on the control of that name in a panel's table.
+// The hit area of the control of that name in a panel's table.
 template <int N>
-inline std::string click(const control (&controls)[N], const char* name) {
+inline hitarea hitof(const control (&controls)[N], const char* name) {
     const int i = controlindex(controls, name);
     EXPECT_GE(i, 0) << "no control named " << name;
-    return click(controls[i < 0 ? 0 : i].hit);
+    return controls[i < 0 ? 0 : i].hit;
+}
+// A click on the control of that name in a panel's table.
+template <int N>
+inline std::string click(const control (&controls)[N], const char* name, const std::string& button = "left") {
+    return click(hitof(controls, name), button);
 }
 // Moves to the middle of an area and holds the button for n frames.
 inline std::string hold(hitarea a, const std::string& button, long frames) {

@@ -2,6 +2,9 @@
 
 #include "editor/sprpanel.h"
 #include "tests/editor/editor_fixture.h"
+#include "toolkit/formats/libr.h"
+#include "toolkit/formats/loadspr.h"
+#include "toolkit/wpal.h"
 #include "toolkit/wtext.h"
 
 namespace {
@@ -16,11 +19,28 @@ const named_panel PANELS[] = {
     {"rotate menu", makepanel(ROTATE_CONTROLS, ROTATE_BOUNDS)},
     {"grid grab", makepanel(GRID_CONTROLS, GRID_PANEL)},
     {"spray options", makepanel(SPRAY_CONTROLS, SPRAY_PANEL)},
+    {"cursor designer", makepanel(CURSOR_CONTROLS, CURSOR_BOUNDS)},
+};
+
+// The interface images loaded as start-up loads them, for the panels that
+// draw them.
+struct with_images {
+    with_images() {
+        setlib((std::string(ZEP_BUILD_DIR) + "/editor/zize.dat").c_str());
+        setpassword("");
+        uint8_t pal[WPAL_BYTES];
+        loaded = wloadsprites(pal, "sprite2.bin", sprtools, 0, 79) == 0;
+        closelibr();
+    }
+    ~with_images() { wfreesprites(sprtools, 0, 79); }
+    bool loaded;
 };
 
 // Every point a control answers is a point of its own drawn face, inside
 // the panel; names are unique; every label starts inside the panel.
 TEST_F(Panels, EveryHitIsOnItsOwnFaceAndEveryLabelOnItsButton) {
+    with_images images;
+    ASSERT_TRUE(images.loaded);
     for (const named_panel& np : PANELS) {
         const panel& p = np.p;
         wcls(7);
@@ -33,6 +53,12 @@ TEST_F(Panels, EveryHitIsOnItsOwnFaceAndEveryLabelOnItsButton) {
             const std::string what = std::string(np.what) + ", " + c.name;
             for (int j = 0; j < i; j++) EXPECT_STRNE(c.name, p.controls[j].name) << what;
             if (c.label) EXPECT_TRUE(inside(p.bounds, c.lx, c.ly)) << what << ": its label";
+            // An image lies exactly where its face says.
+            if (c.image) {
+                ASSERT_NE(sprtools[c.image], nullptr) << what;
+                EXPECT_EQ(wgetblockwidth(sprtools[c.image]), c.face.x2 - c.face.x1 + 1) << what << ": its image's width";
+                EXPECT_EQ(wgetblockheight(sprtools[c.image]), c.face.y2 - c.face.y1 + 1) << what << ": its image's height";
+            }
         }
         for (int y = 0; y < 200; y++)
             for (int x = 0; x < 320; x++) {
