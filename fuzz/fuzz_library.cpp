@@ -12,8 +12,11 @@
 
 static char libname[64];
 
+// The library is read by name, so each input is written to a file first; a
+// directory in memory keeps that cheap where the system has one.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    snprintf(libname, sizeof libname, "/tmp/zep_fuzz_lib_%d.dat", int(getpid()));
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    snprintf(libname, sizeof libname, "%s/zep_fuzz_lib_%d.dat", dir, int(getpid()));
     return 0;
 }
 

@@ -183,8 +183,15 @@ bool zt_gif_describe(const uint8_t* data, size_t size, zt_gif_summary& info, std
 
 namespace {
 
-// Frames held at once, colours and indices together.
+// Frames held at once, colours and indices together.  Every frame is a whole
+// screen, so a header of a few bytes can ask for all of it; the fuzzer gets a
+// small budget so that each of its runs costs little (the refusals are the
+// same code either way).
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 constexpr uint64_t GIF_MAX_FRAME_BYTES = uint64_t(256) << 20;
+#else
+constexpr uint64_t GIF_MAX_FRAME_BYTES = uint64_t(4) << 20;
+#endif
 
 struct image_rect {
     int32_t x = 0, y = 0, w = 0, h = 0;
