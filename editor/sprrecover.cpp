@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,13 +180,20 @@ void recover_report(const char* what, const std::string& why, const char* box_te
 
 // The session beside the sprite file, as text:
 //   zepsprite session 1
+//   written MS                 (when, in milliseconds of the calendar)
 //   slot N
 //   region SX SY RX RY
 //   ani SLOT SPRITE DELAY      (one line per sequence slot)
 //   area                       (then 64 rows of 128 hex digits)
 static std::string session_text() {
     char line[96];
-    snprintf(line, sizeof line, "zepsprite session 1\nslot %d\nregion %d %d %d %d\n", snum, sx, sy, rx, ry);
+    // "written": when, in milliseconds of the calendar, so that copies
+    // are offered newest first where file times count only seconds.
+    const long long written_ms = (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+    snprintf(line, sizeof line, "zepsprite session 1\nwritten %lld\nslot %d\nregion %d %d %d %d\n", written_ms, snum,
+             sx, sy, rx, ry);
     std::string out = line;
     for (int i = 0; i < ANI_SLOTS; i++) {
         snprintf(line, sizeof line, "ani %d %d %d\n", i, ans[i], ad[i]);
@@ -474,6 +482,7 @@ struct dead_copy {
     std::string id;  // "" for a copy of an earlier version
     std::string name;
     int lock = -1;
+    int64_t written = 0;  // the copy's own time of writing (0 when it has none), then the file's
     int64_t mtime = 0;
 };
 }  // namespace
@@ -482,6 +491,16 @@ struct dead_copy {
 static void remove_temporaries(const std::string& dir, const std::vector<std::string>& names, const std::string& of) {
     for (const std::string& leaf : names)
         if (os_is_temporary(of.c_str(), leaf.c_str())) os_private_remove(dir, leaf.c_str());
+}
+
+// When a copy says it was written, 0 when it does not say.
+static int64_t written_at(const std::string& dir, const std::string& name) {
+    std::string data;
+    if (!os_private_read(dir, name.c_str(), data, ZEP_MAX_FILE_BYTES)) return 0;
+    const size_t extent = set_extent(data);
+    long long ms = 0;
+    if (!extent || sscanf(data.c_str() + extent, "zepsprite session 1\nwritten %lld", &ms) != 1) return 0;
+    return ms;
 }
 
 // The copies of sessions no longer running, newest first, each held by
@@ -501,7 +520,7 @@ static std::vector<dead_copy> dead_copies(const std::string& dir) {
         remove_temporaries(dir, names, copy_name(id));
         os_info st;
         if (os_stat((dir + "/" + copy_name(id)).c_str(), &st, false) == 0 && st.kind == OS_REGULAR) {
-            out.push_back({id, copy_name(id), lock, st.mtime_ns});
+            out.push_back({id, copy_name(id), lock, written_at(dir, copy_name(id)), st.mtime_ns});
         } else {
             os_private_remove(dir, lock_name(id).c_str());
             os_private_unlock(lock);
@@ -509,8 +528,10 @@ static std::vector<dead_copy> dead_copies(const std::string& dir) {
     }
     os_info st;
     if (os_stat((dir + "/" + LEGACY_NAME).c_str(), &st, false) == 0 && st.kind == OS_REGULAR)
-        out.push_back({"", LEGACY_NAME, -1, st.mtime_ns});
-    std::sort(out.begin(), out.end(), [](const dead_copy& a, const dead_copy& b) { return a.mtime > b.mtime; });
+        out.push_back({"", LEGACY_NAME, -1, 0, st.mtime_ns});
+    std::sort(out.begin(), out.end(), [](const dead_copy& a, const dead_copy& b) {
+        return a.written != b.written ? a.written > b.written : a.mtime > b.mtime;
+    });
     return out;
 }
 

@@ -209,4 +209,34 @@ TEST(Sessions, ASignalDuringTheShellEndsItAndKeepsTheWork) {
     if (!gone) kill(shell_pid, SIGKILL);
 }
 
+// Newest first by the time a copy says it was written: file times may
+// count only whole seconds (the browser's do), so three copies written in
+// one second share a file time.  Each of them in turn is the newest, so
+// the answer never rests on the order the folder lists them in.
+TEST(Sessions, TheNewestCopyIsOfferedFirst) {
+    const char* ids[] = {"00000000000000b1", "00000000000000a2", "00000000000000c3"};
+    for (int newest = 0; newest < 3; newest++) {
+        const std::string what = std::string("newest ") + ids[newest];
+        zep_temp_dir d;
+        zep_test_stage_resources(d.path);
+        configure(d.path);
+        for (int k = 0; k < 3; k++) {
+            // Written 100, 200 and 300 ms into one second, the newest last.
+            const int order = (k - newest + 5) % 3;  // 2 for the newest
+            bytes copy = spritefile(bytes(768, 0), {{0, {1, 1, {uint8_t(5 + k)}}}});
+            const std::string text = "zepsprite session 1\nwritten " + std::to_string(1700000000100LL + 100 * order) + "\n";
+            copy.insert(copy.end(), text.begin(), text.end());
+            const std::string path = dead_copy(d, ids[k]);
+            zep_test_write(path, copy);
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type(std::chrono::seconds(1700000000)));
+        }
+        auto r = zep_test_run_editor(d.path, "frames 2\n" + ok + "frames 2\n" + save("back.spr") + quit, false);
+        EXPECT_EQ(r.status, 0) << what << ": " << r.errors;
+        const bytes back = zep_test_read(d.file("back.spr"));
+        ASSERT_GT(back.size(), 791u) << what;
+        EXPECT_EQ(back[791], 5 + newest) << what << ": the copy written last comes first";
+        EXPECT_EQ(recovery_copies(state_dir(d)).size(), 2u) << what << ": the others stay for the next start";
+    }
+}
+
 }  // namespace
