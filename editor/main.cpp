@@ -7,6 +7,7 @@
 #include "toolkit/device/console.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/device/video.h"
+#include "toolkit/formats/shown.h"
 #include "toolkit/os/os.h"
 #include "toolkit/wtext.h"
 
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
             fputs(USAGE, stdout);
             return 0;
         } else {
-            fprintf(stderr, "zepsprite: unknown option %s\n%s", args[i].c_str(), USAGE);
+            fprintf(stderr, "zepsprite: unknown option %s\n%s", zep_shown(args[i]).c_str(), USAGE);
             return 2;
         }
     }

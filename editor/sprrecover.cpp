@@ -370,7 +370,7 @@ static void out_of_memory() {
 static int keep_for_host(int write) {
     if (write) {
         std::string why;
-        if (recover_write_now(&why) < 0) fprintf(stderr, "zepsprite: unsaved sprites could not be kept: %s\n", why.c_str());
+        if (recover_write_now(&why) < 0) recover_report("unsaved sprites could not be kept", why, nullptr);
     }
     return session_hash() != saved_hash;
 }

@@ -1,6 +1,7 @@
 // Start-up check and report, the configuration file and the setup screen.
 #include "editor/sprsetup.h"
 
+#include "toolkit/formats/shown.h"
 #include "toolkit/formats/wsave.h"
 
 #include <cstdio>
@@ -233,7 +234,7 @@ void startup_detect() {
     zep_quit_requested = 0;  // the first run ends here anyway
     int16_t saved = save_config();
     wsetmode(3);
-    if (!saved) zep_textprint("Could not write %s: the settings were not kept.\n\n", config_path());
+    if (!saved) zep_textprint("Could not write %s: the settings were not kept.\n\n", zep_shown(config_path()).c_str());
     zep_textprint("Now that you've configured the ZEP Sprite Editor, run the\n");
     zep_textprint("program again for these settings to take effect.\n\n");
     haltstartup();

@@ -235,4 +235,34 @@ TEST(EditorFirstRun, WritesTheDefaultConfigurationAndEnds) {
     EXPECT_EQ(zep_test_read(d2.file("tilepad.cfg")), (bytes{0, 0, 0, 0, 1, 0}));
 }
 
+// Names from outside the program (its arguments, the folder it starts in)
+// reach the terminal with every byte a terminal would act on escaped.
+TEST(EditorMessages, NamesFromOutsideAreShownEscaped) {
+    zep_temp_dir dir;
+    const std::string odd = "odd\x1b]0;t\x07\xff";
+    const std::string folder = dir.file(odd);
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_directory(folder + "/tilepad.cfg");  // the configuration cannot be written
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script;
+        int status;
+        bool to_stdout;
+        std::string shown;
+    } cases[] = {
+        {"an unknown option", {"\x1b[2J-x"}, "", 2, false, "zepsprite: unknown option \\x1b[2J-x\n"},
+        {"the configuration's folder when it is not written", {}, "frames 2\nkey a\nframes 5\nclick 278 184\n", 1,
+         true, "Could not write " + dir.path + "/odd\\x1b]0;t\\x07\\xff/tilepad.cfg: the settings were not kept."},
+    };
+    for (auto& c : cases) {
+        auto r = zep_test_run_editor(folder, c.script, true, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.errors;
+        const std::string& text = c.to_stdout ? r.output : r.errors;
+        EXPECT_NE(text.find(c.shown), std::string::npos) << c.what << ": " << text;
+        for (const std::string* s : {&r.output, &r.errors})
+            for (unsigned char ch : *s) EXPECT_TRUE(ch != 0x1b && ch != 0x07 && ch != 0xff) << c.what << ": byte " << int(ch);
+    }
+}
+
 }  // namespace

@@ -264,6 +264,7 @@ TEST(ZeptoolHostile, TextFromFilesReachesTheTerminalEscaped) {
                                        "{\"frame\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 2}, \"rotated\": true}}}";
     const std::string odd = "n\x1b[2J\xff.pcx";
     zep_test_write(d.file(odd), zep_test_read(d.file("p.pcx")));
+    zep_test_write(d.file("m\x1b[2J.bmp"), zep_test_read(d.file("p.pcx")));  // named unlike its content
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -275,6 +276,10 @@ TEST(ZeptoolHostile, TextFromFilesReachesTheTerminalEscaped) {
         {"a file name in an error", {"convert", "p.pcx", "nodir/" + odd}, false, "nodir/n\\x1b[2J\\xff.pcx"},
         {"a file name described", {"info", odd}, true, "n\\x1b[2J\\xff.pcx: PCX picture"},
         {"an unknown command", {"\x1b[2Jx"}, false, "unknown command '\\x1b[2Jx'"},
+        {"a warning naming a file", {"convert", "m\x1b[2J.bmp", "o.png"}, false,
+         "warning: m\\x1b[2J.bmp: its content is PCX"},
+        {"a member name the library cannot hold", {"lib", "create", "l.dat", odd}, false,
+         "n\\x1b[2J\\xff.pcx: a member name has 1 to 12 printable ASCII characters"},
     };
     for (auto& c : cases) {
         auto r = zt_run(d, c.args);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/formats/shown.h"
 #include "toolkit/formats/wsave.h"
 #include "toolkit/zep5.h"
 
@@ -137,7 +138,7 @@ void build_file_list() {
 int16_t build_fast_lookup() {
     if (!zeplibrary) return 0;
     libf = zep_fopen_input(zeplibrary);
-    if (!libf) library_fatal("\nCannot find library file: %s\n", zeplibrary);
+    if (!libf) library_fatal("\nCannot find library file: %s\n", zep_shown(zeplibrary).c_str());
     readheader();
     build_file_list();
     fclose(libf);
@@ -170,7 +171,7 @@ void findfile(char* name) {
             return;
         }
     }
-    library_fatal("File not found in library: %s", name);
+    library_fatal("File not found in library: %s", zep_shown(name).c_str());
 }
 
 // Opens the library, finds the member and checks the password, leaving libf
@@ -178,7 +179,7 @@ void findfile(char* name) {
 static int open_member(const char* name, bool fatal_missing_library) {
     libf = zep_fopen_input(zeplibrary);
     if (!libf) {
-        if (fatal_missing_library) library_fatal("\nCannot find library file: %s\n", zeplibrary);
+        if (fatal_missing_library) library_fatal("\nCannot find library file: %s\n", zep_shown(zeplibrary).c_str());
         return 0;
     }
     readheader();

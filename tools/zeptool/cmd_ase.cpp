@@ -151,8 +151,8 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
         blends = blends || (shown[i] && f.layers[i].blend != 0);
         tilemaps = tilemaps || (shown[i] && f.layers[i].type == ZT_ASE_TILEMAP);
     }
-    if (blends) fprintf(stderr, "zeptool: warning: %s: layers of other blend modes are laid on as normal ones\n", path.c_str());
-    if (tilemaps) fprintf(stderr, "zeptool: warning: %s: tilemap layers are left out\n", path.c_str());
+    if (blends) zt_warn("%s: layers of other blend modes are laid on as normal ones", path.c_str());
+    if (tilemaps) zt_warn("%s: tilemap layers are left out", path.c_str());
 
     // An indexed file brings its palette, unless --palette gave the set one.
     uint8_t pal6[WPAL_BYTES] = {};
@@ -164,8 +164,7 @@ int zt_import_ase(zt_import_state& st, const std::string& path, const std::vecto
             if (i / 3 < f.palette_entries && zt_to8(pal6[i]) != v) changed++;
         }
         if (changed)
-            fprintf(stderr, "zeptool: warning: %s: %d colour components changed going from 8 to 6 bits\n",
-                    path.c_str(), changed);
+            zt_warn("%s: %d colour components changed going from 8 to 6 bits", path.c_str(), changed);
         if (!st.have_palette) {
             memcpy(st.set.pal, pal6, sizeof pal6);
             st.have_palette = true;
@@ -292,8 +291,8 @@ int zt_write_lists(const std::vector<zt_list>& lists, const zt_frames_options& o
         written.insert(name);
         const std::string out = dir_of(o.set_path) + "/" + name + ".ani";
         if (l.frames.size() > size_t(ZT_ANI_SLOTS - 1))
-            fprintf(stderr, "zeptool: warning: %s: %s has %zu frames; a list holds the first %d\n", from.c_str(),
-                    l.name.c_str(), l.frames.size(), ZT_ANI_SLOTS - 1);
+            zt_warn("%s: %s has %zu frames; a list holds the first %d", from.c_str(), l.name.c_str(), l.frames.size(),
+                    ZT_ANI_SLOTS - 1);
         std::vector<std::pair<int, int>> frames;
         bool clamped = false;
         for (const zt_list_frame& fr : l.frames) {
@@ -302,8 +301,8 @@ int zt_write_lists(const std::vector<zt_list>& lists, const zt_frames_options& o
             frames.push_back({fr.slot, int(std::min<int64_t>(units, ZT_ANI_MAX))});
         }
         if (clamped)
-            fprintf(stderr, "zeptool: warning: %s: %s has frames longer than %ld delay units; they last %ld\n",
-                    from.c_str(), l.name.c_str(), ZT_ANI_MAX, ZT_ANI_MAX);
+            zt_warn("%s: %s has frames longer than %ld delay units; they last %ld", from.c_str(), l.name.c_str(), ZT_ANI_MAX,
+                    ZT_ANI_MAX);
         const std::string text = l.saved.empty() ? zt_ani_text(frames) : l.saved;
         if (!zt_writefile(out, std::vector<uint8_t>(text.begin(), text.end()))) return 1;
     }

@@ -297,10 +297,10 @@ int describe_ase(const std::string& path, const bytes& data) {
                   {"tags", tags}};
         return 0;
     }
-    printf("%s: .aseprite file, %dx%d, %s, %s, %s, %lld ms in all, %s\n", path.c_str(), int(f.width), int(f.height),
+    printf("%s: .aseprite file, %dx%d, %s, %s, %s, %lld ms in all, %s\n", zep_shown(path).c_str(), int(f.width), int(f.height),
            depth, count(f.frames.size(), "frame").c_str(), count(f.layers.size(), "layer").c_str(), (long long)ms,
            count(f.tags.size(), "tag").c_str());
-    for (const zt_ase_tag& t : f.tags) printf("  tag %s: frames %u-%u\n", t.name.c_str(), t.from, t.to);
+    for (const zt_ase_tag& t : f.tags) printf("  tag %s: frames %u-%u\n", zep_shown(t.name).c_str(), t.from, t.to);
     return 0;
 }
 

@@ -82,8 +82,11 @@ static int lib_create(const lib_options& o) {
     for (size_t i = 1; i < o.rest.size(); i++) {
         const std::string& path = o.rest[i];
         std::string name = member_name(path);
-        if (name.empty() || name.size() > 12)
-            return zt_fail("%s: a member name has 1 to 12 characters", path.c_str());
+        // What the library's readers take: 1 to 12 printable ASCII characters.
+        bool printable = true;
+        for (unsigned char c : name) printable = printable && c >= 32 && c <= 126;
+        if (name.empty() || name.size() > 12 || !printable)
+            return zt_fail("%s: a member name has 1 to 12 printable ASCII characters", path.c_str());
         std::vector<uint8_t> data;
         std::string err;
         if (!zt_readfile(path, data, err)) return zt_fail("cannot read %s: %s", path.c_str(), err.c_str());

@@ -32,8 +32,7 @@ int zt_palette_command(const zt_args& args) {
         uint8_t pal6[WPAL_BYTES];
         const int changed = zt_palette_to6(pal, pal6);
         if (changed)
-            fprintf(stderr, "zeptool: %s: %d of %d colours changed going from 8 to 6 bits a component\n", in.c_str(),
-                    changed, pal.entries);
+            zt_note("%s: %d of %d colours changed going from 8 to 6 bits a component", in.c_str(), changed, pal.entries);
         uint8_t px[256];
         for (int i = 0; i < 256; i++) px[i] = uint8_t(i);
         const bool square = o.has("square");

@@ -176,8 +176,8 @@ std::string zt_picture_format_of(const std::string& path, const uint8_t* data, s
         std::string said = ext, is = sniff;
         for (char& c : said) c = char(toupper(static_cast<unsigned char>(c)));
         for (char& c : is) c = char(toupper(static_cast<unsigned char>(c)));
-        fprintf(stderr, "zeptool: warning: %s: its content is %s, not %s as its name says; read as %s\n", path.c_str(),
-                is.c_str(), said.c_str(), is.c_str());
+        zt_warn("%s: its content is %s, not %s as its name says; read as %s", path.c_str(), is.c_str(), said.c_str(),
+                is.c_str());
     }
     return sniff;
 }

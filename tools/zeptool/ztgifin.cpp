@@ -80,8 +80,7 @@ int zt_import_gif(zt_import_state& st, const std::string& path, const std::vecto
     if (!zt_gif_decode(data.data(), data.size(), 65535, m, err))
         return zt_fail("%s: not a readable GIF: %s", path.c_str(), err.c_str());
     if (m.cut_short)
-        fprintf(stderr, "zeptool: warning: %s: the file ends inside a frame; the %zu frames before it are read\n",
-                path.c_str(), m.frames.size());
+        zt_warn("%s: the file ends inside a frame; the %zu frames before it are read", path.c_str(), m.frames.size());
     const size_t screen = size_t(m.width) * size_t(m.height);
     std::vector<zt_frame_part> parts(m.frames.size());
     for (size_t k = 0; k < parts.size(); k++) {
@@ -106,8 +105,7 @@ int zt_import_gif(zt_import_state& st, const std::string& path, const std::vecto
         }
         st.have_palette = true;
         if (changed)
-            fprintf(stderr, "zeptool: warning: %s: %d colour components changed going from 8 to 6 bits\n",
-                    path.c_str(), changed);
+            zt_warn("%s: %d colour components changed going from 8 to 6 bits", path.c_str(), changed);
     }
     if (by_index) {
         // One colour table: the indices are kept, moved as the table was.

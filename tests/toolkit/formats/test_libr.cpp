@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +145,28 @@ TEST_F(Library, FatalMessages) {
     });
     EXPECT_EQ(pal.first, 1);
     EXPECT_NE(pal.second.find("Cannot find library file"), std::string::npos);
+}
+
+// Names in the fatal messages come from the user's files and folders: a
+// terminal must not act on them.
+TEST_F(Library, FatalMessagesShowNamesEscaped) {
+    build("", {{"X", "x"}});
+    const std::string odd_lib = dir.file("a\x1b]0;t\x07\xff.dat");
+    struct {
+        const char* what;
+        std::function<void()> run;
+        std::string shown;
+    } cases[] = {
+        {"a member name", [&] { load("n\x1b[2J\x9b"); }, "File not found in library: N\\x1b[2J\\x9b"},
+        {"a library path", [&] { setlib(odd_lib.c_str()); },
+         "Cannot find library file: " + dir.path + "/a\\x1b]0;t\\x07\\xff.dat\n"},
+    };
+    for (auto& c : cases) {
+        auto r = child_output(c.run);
+        EXPECT_EQ(r.first, 1) << c.what;
+        EXPECT_NE(r.second.find(c.shown), std::string::npos) << c.what << ": " << r.second;
+        for (unsigned char ch : r.second) EXPECT_TRUE(ch == '\n' || (ch >= 32 && ch < 127)) << c.what << ": byte " << int(ch);
+    }
 }
 
 TEST_F(Library, HeaderOnlyLibraryFindsNothing) {
