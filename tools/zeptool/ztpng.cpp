@@ -122,6 +122,38 @@ bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t n, size_
     }
 }
 
+// Undoes one row's filter of one byte a pixel from src into dst, where dst
+// may lie before src in the same buffer (each src byte is read before dst
+// reaches it); prev is the row above, unfiltered, or null for the first row.
+bool unfilter_to(uint8_t filter, uint8_t* dst, const uint8_t* src, const uint8_t* prev, size_t n) {
+    if (!prev && (filter == 2 || filter == 4)) filter = filter == 2 ? 0 : 1;  // the row above is zeros
+    switch (filter) {
+        case 0: memmove(dst, src, n); return true;
+        case 1: {
+            uint8_t left = 0;
+            for (size_t i = 0; i < n; i++) dst[i] = left = uint8_t(src[i] + left);
+            return true;
+        }
+        case 2:
+            for (size_t i = 0; i < n; i++) dst[i] = uint8_t(src[i] + prev[i]);
+            return true;
+        case 3: {
+            uint8_t left = 0;
+            for (size_t i = 0; i < n; i++) dst[i] = left = uint8_t(src[i] + ((left + (prev ? prev[i] : 0)) >> 1));
+            return true;
+        }
+        case 4: {
+            uint8_t left = 0, upleft = 0;
+            for (size_t i = 0; i < n; i++) {
+                dst[i] = left = uint8_t(src[i] + paeth(left, prev[i], upleft));
+                upleft = prev[i];
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
 struct png_header {
     uint32_t width = 0, height = 0;
     int depth = 0, type = 0;
@@ -193,6 +225,32 @@ void place_row(const png_header& h, const key_colour& key, const uint8_t* row, u
                              : 255;
         }
     }
+}
+
+// Undoes the filters of the unpacked rows, pass after pass, and puts their
+// pixels in the picture (any type, depth and interlacing).
+bool place_passes(const png_header& h, const key_colour& key, uint8_t* raw, zt_png_image& img) {
+    const pass_grid* grids = h.interlaced ? ADAM7 : &WHOLE;
+    const int passes = h.interlaced ? 7 : 1;
+    const size_t bpp = (h.bits() + 7) / 8;
+    img.pixels.clear();
+    if (img.indexed) img.pixels.assign(size_t(h.width) * h.height, 0);
+    else img.rgba.assign(size_t(h.width) * h.height * 4, 0);
+    std::vector<uint8_t> zeros(h.row_bytes(h.width), 0);
+    uint8_t* row = raw;
+    for (int p = 0; p < passes; p++) {
+        const pass_grid& g = grids[p];
+        const uint32_t pw = pass_side(h.width, g.x0, g.dx), ph = pass_side(h.height, g.y0, g.dy);
+        if (!pw || !ph) continue;
+        const size_t n = h.row_bytes(pw);
+        const uint8_t* prev = zeros.data();
+        for (uint32_t y = 0; y < ph; y++, row += 1 + n) {
+            if (!unfilter(row[0], row + 1, prev, n, bpp)) return false;
+            place_row(h, key, row + 1, pw, g, uint32_t(g.y0) + y * uint32_t(g.dy), img);
+            prev = row + 1;
+        }
+    }
+    return true;
 }
 
 bool fail(std::string& err, const char* why) {
@@ -319,13 +377,19 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
         if (pw && ph) raw_size += uint64_t(ph) * (1 + h.row_bytes(pw));
     }
     if (raw_size > uint64_t(idat_size) * DEFLATE_MAX_RATIO + 64) return fail(err, "the file ends early");
-    std::vector<uint8_t> raw(static_cast<size_t>(raw_size));
+    // One byte a pixel in one pass (the common case) unpacks straight into
+    // the picture's own buffer, closed up row by row below: no second
+    // buffer, no clearing.
+    const bool in_place = h.type == PALETTE && h.depth == 8 && !h.interlaced;
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t>& unpacked = in_place ? img.pixels : raw;
+    unpacked.resize(static_cast<size_t>(raw_size));
     std::unique_ptr<libdeflate_decompressor, deleter> dec(libdeflate_alloc_decompressor());
     if (!dec) return fail(err, "out of memory");
     size_t got = 0;
-    switch (libdeflate_zlib_decompress(dec.get(), idat, idat_size, raw.data(), raw.size(), &got)) {
+    switch (libdeflate_zlib_decompress(dec.get(), idat, idat_size, unpacked.data(), unpacked.size(), &got)) {
         case LIBDEFLATE_SUCCESS:
-            if (got != raw.size()) return fail(err, "the file ends early");
+            if (got != unpacked.size()) return fail(err, "the file ends early");
             break;
         case LIBDEFLATE_INSUFFICIENT_SPACE: return fail(err, "too much image data");
         default: return fail(err, "damaged image data");
@@ -337,24 +401,20 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
     img.indexed = h.type == PALETTE;
     img.width = int32_t(h.width);
     img.height = int32_t(h.height);
-    img.pixels.clear();
     img.rgba.clear();
-    if (img.indexed) img.pixels.assign(size_t(h.width) * h.height, 0);
-    else img.rgba.assign(size_t(h.width) * h.height * 4, 0);
-    const size_t bpp = (h.bits() + 7) / 8;
-    std::vector<uint8_t> zeros(h.row_bytes(h.width), 0);
-    uint8_t* row = raw.data();
-    for (int p = 0; p < passes; p++) {
-        const pass_grid& g = grids[p];
-        const uint32_t pw = pass_side(h.width, g.x0, g.dx), ph = pass_side(h.height, g.y0, g.dy);
-        if (!pw || !ph) continue;
-        const size_t n = h.row_bytes(pw);
-        const uint8_t* prev = zeros.data();
-        for (uint32_t y = 0; y < ph; y++, row += 1 + n) {
-            if (!unfilter(row[0], row + 1, prev, n, bpp)) return fail(err, "bad row filter");
-            place_row(h, key, row + 1, pw, g, uint32_t(g.y0) + y * uint32_t(g.dy), img);
-            prev = row + 1;
+    if (in_place) {
+        // Row y moves from y * (w + 1) + 1 to y * w: forwards, each byte read
+        // before the place it lands on is written.
+        const size_t w = h.width;
+        uint8_t* px = img.pixels.data();
+        for (size_t y = 0; y < h.height; y++) {
+            const uint8_t* src = px + y * (w + 1);
+            uint8_t* dst = px + y * w;
+            if (!unfilter_to(src[0], dst, src + 1, y ? dst - w : nullptr, w)) return fail(err, "bad row filter");
         }
+        img.pixels.resize(w * h.height);
+    } else if (!place_passes(h, key, raw.data(), img)) {
+        return fail(err, "bad row filter");
     }
 
     memset(img.pal, 0, sizeof img.pal);
