@@ -22,6 +22,8 @@
 #      presenting the same frames at 3x on the same path (window surface).
 #      The two alternate, three runs each; the medians of the runs' medians
 #      are compared.
+# ZEP_IDLE_POINTER=1 takes only the pointer's figures (still, then moving)
+# and stops: run it on two builds in turn to compare them.
 # ZEP_IDLE_SHOTS=DIR keeps screenshots of the file selector and the palette
 # editor as measured.  Needs Xvfb, xdotool and ImageMagick's import (Debian
 # xvfb, xdotool, imagemagick).  Nothing here is a test.
@@ -116,6 +118,12 @@ sleep 1
 measure "editor, pointer moving (100/s)"
 kill "$mover" 2>/dev/null || true
 mover=
+if [ -n "${ZEP_IDLE_POINTER:-}" ]; then
+  kill "$editor"
+  wait "$editor" 2>/dev/null || true
+  editor=
+  exit 0
+fi
 sleep 1
 measure "editor idle again, pointer still"
 at 50 150                                  # resting on the palette: its swatch flashes

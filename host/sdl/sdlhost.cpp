@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,7 +78,76 @@ void layout(int sw, int sh) {
     surf_h = sh;
 }
 
+// The frame's part in window columns ox0..ox1 and rows oy0..oy1 (relative
+// to the picture's corner) into a 4-byte surface through the colour table.
+void convert_rect(SDL_Surface* surf, const uint8_t* pixels, int w, int h, const Uint32* lut, int ox0, int oy0, int ox1,
+                  int oy1) {
+    const int out_h = 200 * scale;
+    // Pixels per source pixel: scale for the frame, scale/2 for the console.
+    const int px_scale_num = scale * 320, px_scale_den = w;
+    std::vector<int> col_src(size_t(ox1 - ox0));
+    for (int x = ox0; x < ox1; x++) col_src[size_t(x - ox0)] = x * px_scale_den / px_scale_num;
+    const Uint32* done = nullptr;  // the last row converted, and its source row
+    int done_sy = -1;
+    for (int y = oy0; y < oy1; y++) {
+        int sy = y * h / out_h;
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + (off_y + y) * surf->pitch) + off_x + ox0;
+        if (sy == done_sy) {
+            // A repeated source row (scale > 1) is the row above again.
+            memcpy(row, done, size_t(ox1 - ox0) * sizeof(Uint32));
+            continue;
+        }
+        const uint8_t* src = pixels + sy * w;
+        for (int x = 0; x < ox1 - ox0; x++) row[x] = lut[src[col_src[size_t(x)]]];
+        done = row;
+        done_sy = sy;
+    }
+}
+
+// Our pointer over the converted frame (4-byte surface, 320x200 frame).
+void draw_pointer(SDL_Surface* surf, const host_pointer& ptr, Uint32 white, Uint32 black) {
+    for (int r = 0; r < 16; r++)
+        for (int c = 0; c < 16; c++) {
+            int fx = ptr.x - ptr.hotx + c, fy = ptr.y - ptr.hoty + r;
+            if (fx < 0 || fy < 0 || fx >= 320 || fy >= 200) continue;
+            bool sbit = ptr.masks[r] & (0x8000 >> c), cbit = ptr.masks[16 + r] & (0x8000 >> c);
+            if (sbit && !cbit) continue;
+            for (int yy = 0; yy < scale; yy++) {
+                Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) +
+                                                        (off_y + fy * scale + yy) * surf->pitch) +
+                              off_x + fx * scale;
+                for (int xx = 0; xx < scale; xx++) {
+                    if (!sbit) row[xx] = cbit ? white : black;
+                    else row[xx] = ~row[xx] & (surf->format->Rmask | surf->format->Gmask | surf->format->Bmask);
+                }
+            }
+        }
+}
+
+// What the window shows, when it is a 320x200 frame drawn whole into a
+// 4-byte surface: a frame that differs only in part is drawn and sent in
+// that part alone (with the pointer's squares, where it was and where it
+// is).  Cleared whenever anything else is drawn.
+struct shown_frame {
+    bool valid = false;
+    SDL_Surface* surf = nullptr;
+    int surf_w = 0, surf_h = 0;
+    uint8_t pixels[64000];
+    uint8_t pal[768];
+    host_pointer ptr;
+    Uint32 lut[256], white = 0, black = 0;
+};
+shown_frame shown;
+
+void make_lut(SDL_Surface* surf, const uint8_t* pal, Uint32* lut) {
+    for (int i = 0; i < 256; i++) {
+        auto up = [](uint8_t c) { return Uint8(((c & 63) << 2) | ((c & 63) >> 4)); };
+        lut[i] = SDL_MapRGB(surf->format, up(pal[i * 3]), up(pal[i * 3 + 1]), up(pal[i * 3 + 2]));
+    }
+}
+
 void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_pointer* ptr) {
+    shown.valid = false;
     SDL_Surface* surf = SDL_GetWindowSurface(window);
     if (!surf) return;
     // The surface, not the window size, bounds every write: the two differ
@@ -89,10 +159,7 @@ void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_po
         return;
     }
     Uint32 lut[256];
-    for (int i = 0; i < 256; i++) {
-        auto up = [](uint8_t c) { return Uint8(((c & 63) << 2) | ((c & 63) >> 4)); };
-        lut[i] = SDL_MapRGB(surf->format, up(pal[i * 3]), up(pal[i * 3 + 1]), up(pal[i * 3 + 2]));
-    }
+    make_lut(surf, pal, lut);
     const Uint32 white = SDL_MapRGB(surf->format, 255, 255, 255), black = SDL_MapRGB(surf->format, 0, 0, 0);
     const int out_w = 320 * scale, out_h = 200 * scale;
     if (surf->format->BytesPerPixel == 4) {
@@ -108,46 +175,72 @@ void draw(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_po
     }
     if (SDL_MUSTLOCK(surf)) SDL_LockSurface(surf);
     if (surf->format->BytesPerPixel == 4) {
-        // Pixels per source pixel: scale for the frame, scale/2 for the console.
-        const int px_scale_num = scale * 320, px_scale_den = w;
-        std::vector<int> col_src(out_w);
-        for (int x = 0; x < out_w; x++) col_src[x] = x * px_scale_den / px_scale_num;
-        const Uint32* done = nullptr;  // the last row converted, and its source row
-        int done_sy = -1;
-        for (int y = 0; y < out_h; y++) {
-            int sy = y * h / out_h;
-            Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + (off_y + y) * surf->pitch) + off_x;
-            if (sy == done_sy) {
-                // A repeated source row (scale > 1) is the row above again.
-                memcpy(row, done, size_t(out_w) * sizeof(Uint32));
-                continue;
-            }
-            const uint8_t* src = pixels + sy * w;
-            for (int x = 0; x < out_w; x++) row[x] = lut[src[col_src[x]]];
-            done = row;
-            done_sy = sy;
-        }
-        if (ptr && ptr->visible && w == 320) {
-            for (int r = 0; r < 16; r++)
-                for (int c = 0; c < 16; c++) {
-                    int fx = ptr->x - ptr->hotx + c, fy = ptr->y - ptr->hoty + r;
-                    if (fx < 0 || fy < 0 || fx >= 320 || fy >= 200) continue;
-                    bool sbit = ptr->masks[r] & (0x8000 >> c), cbit = ptr->masks[16 + r] & (0x8000 >> c);
-                    if (sbit && !cbit) continue;
-                    for (int yy = 0; yy < scale; yy++) {
-                        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) +
-                                                                (off_y + fy * scale + yy) * surf->pitch) +
-                                      off_x + fx * scale;
-                        for (int xx = 0; xx < scale; xx++) {
-                            if (!sbit) row[xx] = cbit ? white : black;
-                            else row[xx] = ~row[xx] & (surf->format->Rmask | surf->format->Gmask | surf->format->Bmask);
-                        }
-                    }
-                }
-        }
+        convert_rect(surf, pixels, w, h, lut, 0, 0, out_w, out_h);
+        if (ptr && ptr->visible && w == 320) draw_pointer(surf, *ptr, white, black);
     }
     if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
     SDL_UpdateWindowSurface(window);
+    if (surf->format->BytesPerPixel == 4 && w == 320 && h == 200 && !SDL_MUSTLOCK(surf)) {
+        shown.valid = true;
+        shown.surf = surf;
+        shown.surf_w = surf->w;
+        shown.surf_h = surf->h;
+        memcpy(shown.pixels, pixels, sizeof shown.pixels);
+        memcpy(shown.pal, pal, sizeof shown.pal);
+        shown.ptr = ptr ? *ptr : host_pointer{};
+        memcpy(shown.lut, lut, sizeof lut);
+        shown.white = white;
+        shown.black = black;
+    }
+}
+
+// A box of frame pixels, x0..x1 by y0..y1, grown to hold others.
+struct frame_box {
+    int x0 = 320, y0 = 200, x1 = 0, y1 = 0;
+    void add(int ax0, int ay0, int ax1, int ay1) {
+        ax0 = std::max(ax0, 0), ay0 = std::max(ay0, 0), ax1 = std::min(ax1, 320), ay1 = std::min(ay1, 200);
+        if (ax0 >= ax1 || ay0 >= ay1) return;
+        x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+    }
+    void add_pointer(const host_pointer& p) {
+        if (p.visible) add(p.x - p.hotx, p.y - p.hoty, p.x - p.hotx + 16, p.y - p.hoty + 16);
+    }
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// Draws a 320x200 frame over the one shown when only part of it changed
+// (same surface, same palette): that part and the pointer's squares are
+// converted and sent; the window ends as a whole draw would leave it.
+// False when the whole must be drawn.
+bool draw_changes(const uint8_t* pixels, int w, int h, const uint8_t* pal, const host_pointer* ptr) {
+    if (!shown.valid || w != 320 || h != 200 || memcmp(pal, shown.pal, sizeof shown.pal)) return false;
+    SDL_Surface* surf = SDL_GetWindowSurface(window);
+    if (!surf || surf != shown.surf || surf->w != shown.surf_w || surf->h != shown.surf_h) return false;
+    frame_box box;
+    for (int y = 0; y < 200; y++) {
+        const uint8_t *a = pixels + y * 320, *b = shown.pixels + y * 320;
+        if (!memcmp(a, b, 320)) continue;
+        int x0 = 0, x1 = 320;
+        while (a[x0] == b[x0]) x0++;
+        while (a[x1 - 1] == b[x1 - 1]) x1--;
+        box.add(x0, y, x1, y + 1);
+    }
+    const host_pointer now = ptr ? *ptr : host_pointer{};
+    if (memcmp(&now, &shown.ptr, sizeof now)) box.add_pointer(shown.ptr);
+    // The pointer is drawn over freshly converted pixels only (its inverting
+    // part would undo itself drawn twice): its whole square goes with any change.
+    if (!box.empty() || memcmp(&now, &shown.ptr, sizeof now)) box.add_pointer(now);
+    if (!box.empty()) {
+        convert_rect(surf, pixels, w, h, shown.lut, box.x0 * scale, box.y0 * scale, box.x1 * scale, box.y1 * scale);
+        if (now.visible) draw_pointer(surf, now, shown.white, shown.black);
+        const SDL_Rect r = {off_x + box.x0 * scale, off_y + box.y0 * scale, (box.x1 - box.x0) * scale,
+                            (box.y1 - box.y0) * scale};
+        SDL_UpdateWindowSurfaceRects(window, &r, 1);
+        for (int y = box.y0; y < box.y1; y++)
+            memcpy(shown.pixels + y * 320 + box.x0, pixels + y * 320 + box.x0, size_t(box.x1 - box.x0));
+    }
+    shown.ptr = now;
+    return true;
 }
 
 // The display is gone: nothing may touch it again, not even to close the
@@ -367,7 +460,7 @@ void s_present(const uint8_t* pixels, int w, int h, const uint8_t* pal, const ho
     memcpy(last_palette, pal, 768);
     if (ptr) last_pointer = *ptr;
     have_image = true;
-    draw(pixels, w, h, pal, ptr);
+    if (!draw_changes(pixels, w, h, pal, ptr)) draw(pixels, w, h, pal, ptr);
 }
 
 void s_set_mode(int) {}
