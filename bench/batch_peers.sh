@@ -8,6 +8,8 @@
 #   gm mogrify -format png                 one process, OMP_NUM_THREADS=1
 #   mogrify -format png                    ImageMagick, one process
 #   vips copy                              one process a file, xargs -P cores
+# Each round runs every program once, in turn; the load average is printed
+# at each round's start.
 # Then the skewed batch: 15 4096x4096 pictures of noise among small ones, placed
 # where striding the list among 15 workers gives them all to one, against
 # the same files with the big ones spread evenly (--jobs 15 and default).
@@ -71,22 +73,36 @@ if __name__ == '__main__':
         p.map(convert, files, chunksize=16)
 PY
 
-# time_run NAME COMMAND...: the median wall time of R rounds, each into a
-# fresh output directory $out.
-time_run() {
-    local name=$1
+# add NAME COMMAND...: a program for the next run_all.  run_all: R rounds,
+# each running every program added in turn (so a change in the machine's
+# load falls on all of them alike) into a fresh output directory $out, the
+# load average printed at each round's start; then each one's median wall
+# time, kept in $seed_dir/t-NAME.
+names=() commands=()
+add() {
+    names+=("$1")
     shift
-    local ts=()
-    for _ in $(seq "$rounds"); do
-        rm -rf "$out" && mkdir -p "$out"
-        local t0 t1
-        t0=$(now)
-        "$@" >/dev/null 2>&1 || { echo "$name failed" >&2; return 0; }
-        t1=$(now)
-        ts+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')")
+    commands+=("$(printf '%q ' "$@")")
+}
+run_all() {
+    local r i t0 t1
+    for r in $(seq "$rounds"); do
+        echo "  round $r, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+        for i in "${!names[@]}"; do
+            rm -rf "$out" && mkdir -p "$out"
+            t0=$(now)
+            eval "${commands[$i]}" >/dev/null 2>&1 || { echo "${names[$i]} failed" >&2; continue; }
+            t1=$(now)
+            awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }' >>"$seed_dir/r-${names[$i]}"
+        done
     done
-    printf '%s\n' "${ts[@]}" | median >"$seed_dir/t-$name"
-    printf '  %-40s %8.3f s\n' "$name" "$(cat "$seed_dir/t-$name")"
+    for i in "${!names[@]}"; do
+        [ -s "$seed_dir/r-${names[$i]}" ] || continue
+        median <"$seed_dir/r-${names[$i]}" >"$seed_dir/t-${names[$i]}"
+        rm -f "$seed_dir/r-${names[$i]}"
+        printf '  %-40s %8.3f s\n' "${names[$i]}" "$(cat "$seed_dir/t-${names[$i]}")"
+    done
+    names=() commands=()
 }
 
 for fs in $filesystems; do
@@ -95,22 +111,29 @@ for fs in $filesystems; do
     for i in $(seq -w 1 "$n"); do cp "$seed_dir/small.pcx" "$base/in/p$i.pcx"; done
     out=$base/out
     echo "$n pictures 320x200, PCX to PNG, on $fs ($(stat -f -c %T "$fs")):"
-    time_run zeptool "$zeptool" convert "$base"/in/*.pcx --to png -o "$out"
-    time_run zeptool-jobs-1 "$zeptool" convert "$base"/in/*.pcx --to png -o "$out" --jobs 1
-    for k in $jobs_list; do time_run "zeptool-jobs-$k" "$zeptool" convert "$base"/in/*.pcx --to png -o "$out" --jobs "$k"; done
+    add zeptool "$zeptool" convert "$base"/in/*.pcx --to png -o "$out"
+    add zeptool-jobs-1 "$zeptool" convert "$base"/in/*.pcx --to png -o "$out" --jobs 1
+    for k in $jobs_list; do add "zeptool-jobs-$k" "$zeptool" convert "$base"/in/*.pcx --to png -o "$out" --jobs "$k"; done
+    # ZEPTOOL_BEFORE: another build of zeptool beside this one (a change's
+    # effect, in the same rounds).
+    if [ -n "${ZEPTOOL_BEFORE:-}" ]; then
+        add before "$(realpath "$ZEPTOOL_BEFORE")" convert "$base"/in/*.pcx --to png -o "$out"
+        add before-jobs-1 "$(realpath "$ZEPTOOL_BEFORE")" convert "$base"/in/*.pcx --to png -o "$out" --jobs 1
+    fi
     if [[ $peers == *" pillow "* ]] && /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
-        time_run pillow-pool /usr/bin/python3 "$seed_dir/pool.py" "$out" "$base/in"
+        add pillow-pool /usr/bin/python3 "$seed_dir/pool.py" "$out" "$base/in"
     fi
     # mogrify writes beside its inputs: a copy of them in the output folder.
     if [[ $peers == *" gm "* ]] && command -v gm >/dev/null; then
-        time_run gm-mogrify sh -c "cp $base/in/*.pcx $out/ && cd $out && OMP_NUM_THREADS=1 gm mogrify -format png *.pcx"
+        add gm-mogrify sh -c "cp $base/in/*.pcx $out/ && cd $out && OMP_NUM_THREADS=1 gm mogrify -format png *.pcx"
     fi
     if [[ $peers == *" magick "* ]] && [ -x /usr/bin/mogrify ]; then
-        time_run magick-mogrify sh -c "cp $base/in/*.pcx $out/ && cd $out && /usr/bin/mogrify -format png *.pcx"
+        add magick-mogrify sh -c "cp $base/in/*.pcx $out/ && cd $out && /usr/bin/mogrify -format png *.pcx"
     fi
     if [[ $peers == *" vips "* ]] && command -v vips >/dev/null; then
-        time_run vips-xargs sh -c "cd $base/in && ls | xargs -P $cores -I{} sh -c 'exec vips copy {} $out/\$(basename {} .pcx).png'"
+        add vips-xargs sh -c "cd $base/in && ls | xargs -P $cores -I{} sh -c 'exec vips copy {} $out/\$(basename {} .pcx).png'"
     fi
+    run_all
     awk -v z="$(cat "$seed_dir/t-zeptool")" -v one="$(cat "$seed_dir/t-zeptool-jobs-1")" \
         -v pil="$(cat "$seed_dir/t-pillow-pool" 2>/dev/null || echo 0)" \
         'BEGIN { printf "  default against --jobs 1: %.2fx faster", one / z; if (pil > 0) printf "; against the Pillow pool: %.2fx", pil / z; print "" }'
@@ -133,8 +156,9 @@ echo "skewed batch: 15 pictures 4096x4096 among $small of 320x200, on /dev/shm:"
 for j in 15 default; do
     extra=()
     [ "$j" = default ] || extra=(--jobs "$j")
-    time_run "skewed-$j" "$zeptool" convert "$base"/skewed/*.pcx --to png -o "$out" "${extra[@]}"
-    time_run "even-$j" "$zeptool" convert "$base"/even/*.pcx --to png -o "$out" "${extra[@]}"
+    add "skewed-$j" "$zeptool" convert "$base"/skewed/*.pcx --to png -o "$out" "${extra[@]}"
+    add "even-$j" "$zeptool" convert "$base"/even/*.pcx --to png -o "$out" "${extra[@]}"
+    run_all
     awk -v s="$(cat "$seed_dir/t-skewed-$j")" -v e="$(cat "$seed_dir/t-even-$j")" -v j="$j" \
         'BEGIN { printf "  jobs %s: skewed / even = %.2f\n", j, s / e }'
 done
