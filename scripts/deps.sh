@@ -39,6 +39,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
+# Palettes of Debian's vector drawing program, which zeptool's palette reader
+# is tested on: taken from its package without installing the program (it is
+# large), into build-deps/palettes/inkscape.
+if [ "$mode" = ci ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  pal="$root/build-deps/palettes/inkscape"
+  if [ ! -f "$pal/Gray.gpl" ] && [ ! -f /usr/share/inkscape/palettes/Gray.gpl ]; then
+    tmp=$(mktemp -d)
+    chmod 755 "$tmp"
+    (cd "$tmp" && apt-get download -qq inkscape >/dev/null 2>&1)
+    dpkg-deb -x "$tmp"/inkscape_*.deb "$tmp/x"
+    mkdir -p "$pal"
+    cp "$tmp"/x/usr/share/inkscape/palettes/*.gpl "$pal/"
+    rm -rf "$tmp"
+  fi
+fi
+
 # npm packages the tests read our output with, pinned by each folder's
 # package-lock.json; installed again when the lock file is newer.
 if [ "$mode" != run ]; then

@@ -233,9 +233,10 @@ TEST(ZeptoolPalette, ReadsTheGplFilesOfDebiansPaintProgram) {
 }
 
 TEST(ZeptoolPalette, ReadsTheGplFilesOfDebiansVectorDrawingProgram) {
-    // Not installed by scripts/deps.sh (the package is large); read when present.
-    const std::string dir = "/usr/share/inkscape/palettes";
-    if (!std::ifstream(dir + "/Gray.gpl").good()) GTEST_SKIP() << "inkscape not installed";
+    // Installed with the program, or taken from its package by scripts/deps.sh ci.
+    std::string dir = "/usr/share/inkscape/palettes";
+    if (!std::ifstream(dir + "/Gray.gpl").good()) dir = std::string(ZEP_SOURCE_DIR) + "/build-deps/palettes/inkscape";
+    ZEP_NEED(std::ifstream(dir + "/Gray.gpl").good(), "inkscape's palettes (scripts/deps.sh ci)");
     check_shipped_palettes(dir);
 }
 
