@@ -6,11 +6,11 @@
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
-#include "toolkit/wbutt.h"
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
@@ -25,24 +25,31 @@ static void dialogtext() {
     wtexttransparent(2);
 }
 
+constexpr panel COPY_DIALOG = makepanel(COPY_CONTROLS, COPY_PANEL);
+constexpr int FIRST_MINUS = controlindex(COPY_CONTROLS, "first -"), FIRST_PLUS = controlindex(COPY_CONTROLS, "first +"),
+              LAST_MINUS = controlindex(COPY_CONTROLS, "last -"), LAST_PLUS = controlindex(COPY_CONTROLS, "last +"),
+              DEST_MINUS = controlindex(COPY_CONTROLS, "destination -"),
+              DEST_PLUS = controlindex(COPY_CONTROLS, "destination +"), COPY_BUTTON = controlindex(COPY_CONTROLS, "copy"),
+              ABORT_BUTTON = controlindex(COPY_CONTROLS, "abort");
+
 static void writesource() {
     dialogtext();
-    zepprintf(102, 73, nullptr, "%3i   to   %3i", int(copyfrom), int(copyend));
+    zepprintf(COPY_SOURCE_TEXT.x1, COPY_SOURCE_TEXT.y1, nullptr, "%3i   to   %3i", int(copyfrom), int(copyend));
 }
 
 static void writedest() {
     dialogtext();
-    zepprintf(100, 105, nullptr, "Dest: %i-%i", int(copyto), int(destend()));
+    zepprintf(COPY_DEST_TEXT.x1, COPY_DEST_TEXT.y1, nullptr, "Dest: %i-%i", int(copyto), int(destend()));
 }
 
-static void clearline(int16_t y) {
+static void clearline(rect r) {
     wsetcolor(254);
-    wbar(y == 73 ? 102 : 100, y, 240, int16_t(y + 8));
+    wbar(r);
 }
 
 static void clearboth() {
-    clearline(73);
-    clearline(105);
+    clearline(COPY_SOURCE_TEXT);
+    clearline(COPY_DEST_TEXT);
 }
 
 static void writeboth() {
@@ -50,35 +57,11 @@ static void writeboth() {
     writedest();
 }
 
-// A sign in the built-in set, clipped to the six rows the button holds.
-static void sign(int16_t x, int16_t y, int16_t top, const char* s) {
-    wclip(0, top, 319, int16_t(top + 5));
-    wouttextxy(x, y, nullptr, s);
-}
-
 static void drawdialog() {
-    wbutt(75, 50, 245, 150);
-    msetbounds(75, 50, 245, 150);
-    wbutt(80, 130, 155, 145);
-    wbutt(165, 130, 240, 145);
-    wbutt(110, 64, 125, 71);
-    wbutt(110, 83, 125, 90);
-    wbutt(195, 64, 210, 71);
-    wbutt(195, 83, 210, 90);
-    wbutt(147, 96, 172, 103);
-    wbutt(147, 115, 172, 122);
     dialogtext();
-    sign(114, 65, 65, "-");
-    sign(199, 65, 65, "-");
-    sign(114, 84, 84, "+");
-    sign(199, 84, 84, "+");
-    sign(155, 97, 97, "-");
-    sign(155, 116, 115, "+");
-    fullclip();
-    wouttextxy(120, 53, nullptr, "Copy sprites");
+    panel_draw(COPY_DIALOG);
+    msetbounds(COPY_DIALOG.bounds);
     writeboth();
-    wouttextxy(105, 134, nullptr, "Copy");
-    wouttextxy(185, 134, nullptr, "Abort");
 }
 
 int16_t docopy() {
@@ -114,7 +97,8 @@ void copysprites() {
         readmouse();
         if (pbut == 0) continue;
         moff();
-        if (clicked({110, 64, 125, 71})) {
+        const int k = panel_hit(COPY_DIALOG, px, py);
+        if (k == FIRST_MINUS) {
             clearboth();
             if (copyfrom > 0) {
                 copyfrom--;
@@ -122,17 +106,17 @@ void copysprites() {
             }
             writeboth();
         }
-        if (clicked({110, 83, 125, 90})) {
+        if (k == FIRST_PLUS) {
             clearboth();
             if (copyfrom < SPR_LASTSLOT && copyfrom < copyend) copyfrom++;
             writeboth();
         }
-        if (clicked({195, 64, 210, 71})) {
+        if (k == LAST_MINUS) {
             clearboth();
             if (copyend > 0 && copyend > copyfrom) copyend--;
             writeboth();
         }
-        if (clicked({195, 83, 210, 90})) {
+        if (k == LAST_PLUS) {
             clearboth();
             if (copyend < SPR_LASTSLOT) {
                 copyend++;
@@ -140,25 +124,25 @@ void copysprites() {
             }
             writeboth();
         }
-        if (148 <= px && px <= 171 && 98 <= py && py <= 102) {
-            clearline(105);
+        if (k == DEST_MINUS) {
+            clearline(COPY_DEST_TEXT);
             copyto--;
             if (copyto < 1) copyto = 1;
             writedest();
         }
-        if (148 <= px && px <= 171 && 116 <= py && py <= 120) {
-            clearline(105);
+        if (k == DEST_PLUS) {
+            clearline(COPY_DEST_TEXT);
             if (copyto < SPR_LASTSLOT) {
                 copyto++;
                 if (destend() > SPR_LASTSLOT) copyto--;
             }
             writedest();
         }
-        if (clicked({80, 130, 155, 145})) {
+        if (k == COPY_BUTTON) {
             docopy();
             finished = true;
         }
-        if (clicked({165, 130, 240, 145})) finished = true;
+        if (k == ABORT_BUTTON) finished = true;
         mon();
         // The left button steps once per click, the right one on every pass.
         if (pbut & 1) noclick();

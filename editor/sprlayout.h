@@ -334,6 +334,29 @@ constexpr control CURSOR_CONTROLS[] = {
 };
 constexpr rect CURSOR_BOUNDS = {50, 50, 254, 134};
 
+// The copy sprites dialog: the panel and its title, Copy and Abort, the
+// steps of the source's first and last slot and of the destination.  The
+// signs are clipped to the six rows their buttons hold; the destination's
+// steps answer inside a smaller area, border included.
+constexpr rect signclip(int16_t top) { return {0, top, 319, int16_t(top + 5)}; }
+constexpr control copystep(const char* name, rect face, const char* sign, int16_t lx, int16_t ly, int16_t top) {
+    return {name, face, strict(face), sign, lx, ly, 0, signclip(top)};
+}
+constexpr control COPY_CONTROLS[] = {
+    {"panel", {75, 50, 245, 150}, NO_HIT, "Copy sprites", 120, 53},
+    button("copy", {80, 130, 155, 145}, "Copy", 105, 134),
+    button("abort", {165, 130, 240, 145}, "Abort", 185, 134),
+    copystep("first -", {110, 64, 125, 71}, "-", 114, 65, 65),
+    copystep("first +", {110, 83, 125, 90}, "+", 114, 84, 84),
+    copystep("last -", {195, 64, 210, 71}, "-", 199, 65, 65),
+    copystep("last +", {195, 83, 210, 90}, "+", 199, 84, 84),
+    {"destination -", {147, 96, 172, 103}, inclusive({148, 98, 171, 102}), "-", 155, 97, 0, signclip(97)},
+    {"destination +", {147, 115, 172, 122}, inclusive({148, 116, 171, 120}), "+", 155, 116, 0, signclip(115)},
+};
+constexpr rect COPY_PANEL = {75, 50, 245, 150};
+constexpr rect COPY_SOURCE_TEXT = {102, 73, 240, 81};  // "first to last", cleared in 254 before it is written
+constexpr rect COPY_DEST_TEXT = {100, 105, 240, 113};  // "Dest: first-last"
+
 // The grid grab dialog: its panel and title, the eight value fields (their
 // labels to the left of them), and View, Grab and Exit.  A field or a
 // button answers strictly inside its face's border.

@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
+    const hitarea firstplus = hitof(COPY_CONTROLS, "first +");
     const heldcase cases[] = {
         {"next slot, 70 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 70, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 9},
         {"next slot, 7 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 7, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 1},
@@ -63,7 +64,8 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
          midx(SCROLL_RIGHT_AREA.r), midy(SCROLL_RIGHT_AREA.r), 5},
         {"sequencer sprite +, 70 frames", bank + settle + tool(TOOL_ANIMATE) + settle, 109, 30, 70, 109, 30, 15},
         {"copy sprites source +, 70 frames",
-         bank + settle + tool(TOOL_COPY) + settle + repeat(click(202, 86) + settle, 120), 117, 86, 70, 117, 86, 25},
+         bank + settle + tool(TOOL_COPY) + settle + repeat(click(COPY_CONTROLS, "last +") + settle, 120),
+         midx(firstplus.r), midy(firstplus.r), 70, midx(firstplus.r), midy(firstplus.r), 25},
         {"macro repeat +, 70 frames", bank + settle + tool(TOOL_MACRO_PLAY, "right") + settle,
          182, 99, 70, 182, 99, 25},
         {"one frame angle +, 70 frames", oneframe, 49, 5, 70, 49, 5, 38},

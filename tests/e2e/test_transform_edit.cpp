@@ -161,10 +161,11 @@ TEST_F(TransformRun, CopySpritesRefusesAnOverlapAndCopiesARun) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, in));
     // With the first settings (0 to 0 onto 0) Copy is refused; then the
     // source end goes to 2 and the destination to 10.
-    std::string s = load("in.spr") + bankswitch + tool(TOOL_COPY) + "click 117 137\n" + tool(TOOL_COPY) +
-                    "click 202 86\nclick 202 86\n";
-    for (int i = 0; i < 10; i++) s += "click 159 118\n";
-    s += "frames 2\n" + keepshot("copy_sprites.png") + "click 117 137\n" + tool(TOOL_QUARTER_TURN) + bankswitch;
+    const std::string copy = click(COPY_CONTROLS, "copy");
+    std::string s = load("in.spr") + bankswitch + tool(TOOL_COPY) + copy + tool(TOOL_COPY) +
+                    click(COPY_CONTROLS, "last +") + click(COPY_CONTROLS, "last +");
+    for (int i = 0; i < 10; i++) s += click(COPY_CONTROLS, "destination +");
+    s += "frames 2\n" + keepshot("copy_sprites.png") + copy + tool(TOOL_QUARTER_TURN) + bankswitch;
     runandsave(s);
     set out = in;
     for (int n = 0; n < 3; n++) out.push_back({10 + n, in[size_t(n)].second});

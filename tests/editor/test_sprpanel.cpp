@@ -20,6 +20,7 @@ const named_panel PANELS[] = {
     {"grid grab", makepanel(GRID_CONTROLS, GRID_PANEL)},
     {"spray options", makepanel(SPRAY_CONTROLS, SPRAY_PANEL)},
     {"cursor designer", makepanel(CURSOR_CONTROLS, CURSOR_BOUNDS)},
+    {"copy sprites", makepanel(COPY_CONTROLS, COPY_PANEL)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that
