@@ -23,6 +23,7 @@
 #include "editor/sprmacro.h"
 #include "editor/sprmain.h"
 #include "editor/sprpics.h"
+#include "editor/sprreach.h"
 #include "editor/sprrota.h"
 #include "editor/sprscreen.h"
 #include "editor/sprsetup.h"
@@ -160,7 +161,7 @@ static void stepslot(rect button, int step) {
     moveslider();
     newsprite();
     mon();
-    if (!(pbut & 2)) noclick();
+    if (!rightaction(pbut)) noclick();
     moff();
     flash(button);
     mon();
@@ -214,7 +215,7 @@ static void scrollbutton(int16_t x, int16_t y) {
     flash(r);
     erasecross();
     scrolls(dir);
-    if (!(pbut & 2)) noclick();
+    if (!rightaction(pbut)) noclick();
     drawcross();
     flash(r);
     mon();
@@ -271,7 +272,7 @@ static void palettepick(int16_t x, int16_t y) {
 static void extracolours() {
     for (int i = 0; i < EXTRA_BOXES; i++) {
         if (!extrahit(i).holds(px, py)) continue;
-        if (pbut & 2) {
+        if (rightaction(pbut)) {
             noclick();
             int16_t c = choosecolor(int16_t(-(i + 1)), 80);
             if (c >= 0) excol[i] = c;
@@ -404,11 +405,20 @@ static void helpbutton() {
     mon();
 }
 
+// The help button and the fields, in the order they are tested.
+static const struct {
+    hitarea area;
+    clickfield what;
+} fieldareas[] = {
+    {HELP_BUTTON_AREA, clickfield::help},
+    {WIDTH_FIELD, clickfield::width},
+    {HEIGHT_FIELD, clickfield::height},
+    {SLOT_FIELD, clickfield::slot},
+};
+
 clickfield fieldat(int16_t x, int16_t y) {
-    if (HELP_BUTTON_AREA.holds(x, y)) return clickfield::help;
-    if (WIDTH_FIELD.holds(x, y)) return clickfield::width;
-    if (HEIGHT_FIELD.holds(x, y)) return clickfield::height;
-    if (SLOT_FIELD.holds(x, y)) return clickfield::slot;
+    for (const auto& f : fieldareas)
+        if (f.area.holds(x, y)) return f.what;
     return clickfield::none;
 }
 
@@ -416,7 +426,9 @@ clickfield fieldat(int16_t x, int16_t y) {
 // replay the pointer is moved to each replayed position.
 static void fields() {
     if (!pbut) return;
-    switch (fieldat(mouse.x, mouse.y)) {
+    int16_t x = mouse.x, y = mouse.y;
+    clicklanding(&x, &y);
+    switch (fieldat(x, y)) {
     case clickfield::help: helpbutton(); break;
     case clickfield::width: sizefield(true); break;
     case clickfield::height: sizefield(false); break;
@@ -434,31 +446,51 @@ int extraboxat(int16_t x, int16_t y) {
 // ---- entry ----
 
 // The areas a click is tested against, in this order; the first that holds
-// it acts.
+// it acts.  An area is asked for at each click (the grid and the knob move).
 static const struct route {
     clickarea what;
-    bool (*holds)(int16_t x, int16_t y);
+    hitarea (*area)();
     void (*run)(int16_t x, int16_t y);
 } routes[] = {
-    {clickarea::grid, [](int16_t x, int16_t y) { return grid_holds(x, y, max, may); }, gridtool},
-    {clickarea::view, [](int16_t x, int16_t y) { return VIEW_AREA.holds(x, y); }, cornerdrag},
-    {clickarea::swap, [](int16_t x, int16_t y) { return SWAP_AREA.holds(x, y); }, colourswap},
-    {clickarea::palette_edit, [](int16_t x, int16_t y) { return PALETTE_EDIT_AREA.holds(x, y); }, paletteedit},
-    {clickarea::palette, [](int16_t x, int16_t y) { return PALETTE_AREA.holds(x, y); }, palettepick},
-    {clickarea::store, [](int16_t x, int16_t y) { return STORE_AREA.holds(x, y); }, store},
-    {clickarea::next, [](int16_t x, int16_t y) { return NEXT_AREA.holds(x, y); }, nextslot},
-    {clickarea::previous, [](int16_t x, int16_t y) { return PREV_AREA.holds(x, y); }, prevslot},
-    {clickarea::fetch, [](int16_t x, int16_t y) { return FETCH_AREA.holds(x, y); }, fetch},
-    {clickarea::knob, [](int16_t x, int16_t y) { return knobhit(slide).holds(x, y); }, sliderdrag},
-    {clickarea::scroll, [](int16_t x, int16_t y) { return SCROLL_AREA.holds(x, y); }, scrollbutton},
-    {clickarea::corner1, [](int16_t x, int16_t y) { return CORNER1_AREA.holds(x, y); }, corner1},
-    {clickarea::corner2, [](int16_t x, int16_t y) { return CORNER2_AREA.holds(x, y); }, corner2},
+    {clickarea::grid, [] { return gridarea(max, may); }, gridtool},
+    {clickarea::view, [] { return VIEW_AREA; }, cornerdrag},
+    {clickarea::swap, [] { return SWAP_AREA; }, colourswap},
+    {clickarea::palette_edit, [] { return PALETTE_EDIT_AREA; }, paletteedit},
+    {clickarea::palette, [] { return PALETTE_AREA; }, palettepick},
+    {clickarea::store, [] { return STORE_AREA; }, store},
+    {clickarea::next, [] { return NEXT_AREA; }, nextslot},
+    {clickarea::previous, [] { return PREV_AREA; }, prevslot},
+    {clickarea::fetch, [] { return FETCH_AREA; }, fetch},
+    {clickarea::knob, [] { return knobhit(slide); }, sliderdrag},
+    {clickarea::scroll, [] { return SCROLL_AREA; }, scrollbutton},
+    {clickarea::corner1, [] { return CORNER1_AREA; }, corner1},
+    {clickarea::corner2, [] { return CORNER2_AREA; }, corner2},
 };
 
 static const route* routeat(int16_t x, int16_t y) {
     for (const route& r : routes)
-        if (r.holds(x, y)) return &r;
+        if (r.area().holds(x, y)) return &r;
     return nullptr;
+}
+
+// Where a click at (x, y) lands: there, or, when the host asks for a
+// minimum hit size, at the nearest point of the small area of the main
+// screen that the click belongs to (reachhit).  Every area a click of the
+// main screen is tested against takes part; the grid does not grow.
+void clicklanding(int16_t* x, int16_t* y) {
+    const int16_t min = zep_min_hit();
+    if (!min) return;
+    constexpr int most = int(sizeof routes / sizeof routes[0]) + EXTRA_BOXES + TOOL_COLUMNS * TOOL_ROWS +
+                         int(sizeof fieldareas / sizeof fieldareas[0]);
+    reacharea areas[most];
+    int n = 0;
+    for (const route& r : routes) areas[n++] = {r.area(), r.what != clickarea::grid};
+    for (int i = 0; i < EXTRA_BOXES; i++) areas[n++] = {extrahit(i), true};
+    for (int r = 0; r < TOOL_ROWS; r++)
+        for (int k = 0; k < TOOL_COLUMNS; k++) areas[n++] = {toolhit(k, r), true};
+    for (const auto& f : fieldareas) areas[n++] = {f.area, true};
+    const int k = reachhit(areas, n, *x, *y, min);
+    if (k >= 0) reachpoint(areas[k].area, x, y);
 }
 
 clickarea chainarea(int16_t x, int16_t y) {
@@ -478,6 +510,7 @@ const char* clickareaname(clickarea a) {
 // them alone, as the pointer resting on its button would.
 static void dispatch(bool live) {
     hist_mark();
+    clicklanding(&px, &py);
     if (pbut == 1) drawc = col;
     else if (pbut == 2) drawc = col2;
     const route* r = routeat(px, py);

@@ -18,6 +18,10 @@ enum class clickarea : uint8_t {
     none, grid, view, swap, palette_edit, palette, store, next, previous, fetch, knob, scroll, corner1, corner2
 };
 clickarea chainarea(int16_t x, int16_t y);
+// Before any of these, a click is moved to where it lands: it stays where it
+// is, unless the host asks for a minimum hit size and it is near a small
+// area (then the nearest point of that area).
+void clicklanding(int16_t* x, int16_t* y);
 const char* clickareaname(clickarea a);
 // Then, for a click outside the grid: the extra colour box (0-6, or -1),
 // the tool button of the shown bank (column + 6 row, or -1 in a gap or

@@ -274,7 +274,7 @@ static void band(int r) {
 static int pickrow(int16_t n, int16_t page, int16_t last) {
     for (;;) {
         readmouse();
-        if ((pbut & 2) || zep_quit_requested || takeescape()) return -1;
+        if (rightaction(pbut) || zep_quit_requested || takeescape()) return -1;
         for (int r = 0; r <= HELP_PAGE_TITLES + 1; r++) {
             if (!rowactive(r, n, page, last) || !onrow(r)) continue;
             band(r);

@@ -33,13 +33,16 @@ enum class edges : uint8_t {
 struct hitarea {
     rect r;
     edges rule;
-    constexpr bool holds(int x, int y) const {
+    // The points it holds as one rectangle, both corners included; none
+    // when x2 < x1 or y2 < y1.
+    constexpr rect held() const {
         switch (rule) {
-        case edges::in: return inside(r, x, y);
-        case edges::in_x: return r.x1 <= x && x <= r.x2 && r.y1 < y && y < r.y2;
-        default: return strictly_inside(r, x, y);
+        case edges::in: return r;
+        case edges::in_x: return {r.x1, int16_t(r.y1 + 1), r.x2, int16_t(r.y2 - 1)};
+        default: return {int16_t(r.x1 + 1), int16_t(r.y1 + 1), int16_t(r.x2 - 1), int16_t(r.y2 - 1)};
         }
     }
+    constexpr bool holds(int x, int y) const { return inside(held(), x, y); }
 };
 constexpr hitarea strict(rect r) { return {r, edges::out}; }
 constexpr hitarea inclusive(rect r) { return {r, edges::in}; }
@@ -85,7 +88,10 @@ constexpr int16_t GRID_PIXELS = 128;          // the grid's largest width and he
 // A click belongs to the grid when x - GRID_X < width and y - GRID_Y < height
 // of the grid in pixels; there is no lower limit, so points left of or above
 // it count as its first column or row.
-constexpr bool grid_holds(int x, int y, int width, int height) { return x - GRID_X < width && y - GRID_Y < height; }
+constexpr hitarea gridarea(int width, int height) {
+    return inclusive({INT16_MIN, INT16_MIN, int16_t(GRID_X + width - 1), int16_t(GRID_Y + height - 1)});
+}
+constexpr bool grid_holds(int x, int y, int width, int height) { return gridarea(width, height).holds(x, y); }
 
 // ---- the actual-size view ----
 

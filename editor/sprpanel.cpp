@@ -1,8 +1,12 @@
 // The four calls of a panel.
 #include "editor/sprpanel.h"
 
+#include <vector>
+
 #include "editor/sprcommon.h"
 #include "editor/sprmain.h"
+#include "editor/sprreach.h"
+#include "toolkit/device/mouse.h"
 #include "toolkit/wbutt.h"
 #include "toolkit/wscreen.h"
 #include "toolkit/wtext.h"
@@ -37,7 +41,11 @@ void panel_drawlabel(const control& c) {
 int panel_hit(const panel& p, int16_t x, int16_t y) {
     for (int i = 0; i < p.count; i++)
         if (p.controls[i].hit.r.x2 >= p.controls[i].hit.r.x1 && p.controls[i].hit.holds(x, y)) return i;
-    return -1;
+    const int16_t min = zep_min_hit();
+    if (!min) return -1;
+    std::vector<reacharea> areas;
+    for (int i = 0; i < p.count; i++) areas.push_back({p.controls[i].hit, true});
+    return reachhit(areas.data(), p.count, x, y, min);
 }
 
 void panel_close(const panel&) {

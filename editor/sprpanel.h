@@ -22,7 +22,9 @@ void panel_draw(const panel& p);
 // One control's face (raised, or its image), and its label.
 void panel_drawface(const control& c);
 void panel_drawlabel(const control& c);
-// The first control whose hit area holds (x, y), or -1.
+// The first control whose hit area holds (x, y), or -1.  With the host's
+// minimum hit size a point near a small control may be that control's
+// (reachhit).
 int panel_hit(const panel& p, int16_t x, int16_t y);
 // Puts the screen back and frees the pointer.
 void panel_close(const panel& p);

@@ -183,8 +183,8 @@ const tool_row tool_rows[TOOLS] = {
 
 void (*buttonaction(const tool_row& r, int16_t buttons))() {
     switch (r.rule) {
-    case buttonrule::right_only: return buttons == 2 ? r.right : nullptr;
-    case buttonrule::split: return buttons & 2 ? r.right : buttons & 1 ? r.left : nullptr;
+    case buttonrule::right_only: return rightalone(buttons) ? r.right : nullptr;
+    case buttonrule::split: return rightaction(buttons) ? r.right : buttons & 1 ? r.left : nullptr;
     default: return r.left;
     }
 }

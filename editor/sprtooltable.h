@@ -16,6 +16,14 @@ enum class buttonrule : uint8_t {
     split,       // the right action while the right button is down, else the left one with the left button
 };
 
+// Whether a click's buttons ask for the right action of what they click
+// (the right button is down), and for it alone (only the right button).
+// Every test for a right action goes through these two: a host that gives
+// the right button another way (a toggle on the page, a long press) reports
+// it as the right button, and this is the one place that reads it.
+constexpr bool rightaction(int16_t buttons) { return (buttons & 2) != 0; }
+constexpr bool rightalone(int16_t buttons) { return buttons == 2; }
+
 struct tool_row {
     const char* name;
     void (*grid)(int16_t gx, int16_t gy);  // a click at grid point (gx, gy); null: nothing

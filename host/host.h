@@ -78,6 +78,13 @@ struct host_backend {
     // work now; keep(0) only asks.  Both return 1 when there is work not yet
     // saved.  The call does not draw or wait.
     void (*set_keep_handler)(int (*keep)(int write));
+    // May be null (none).  The smallest width and height, in 320x200 pixels,
+    // the host wants the area a click must hit to have: a fingertip on a
+    // touch screen covers more than a small button.  0 asks for none, and
+    // the program tests its areas as they are.  Asked at each click, so the
+    // answer may change while the program runs (a pointing device plugged in
+    // or taken away, the window resized).
+    int32_t (*min_hit)();
 };
 
 // Backends.  main picks one: ZEP_HOST=headless selects the scripted host;

@@ -35,6 +35,7 @@ headless_record record;
 FILE* logf = nullptr;
 std::string last_shape;
 void (*lost_handler)(const char*) = nullptr;
+int32_t min_hit = 0;
 
 // Shots taken by the clock rather than at a poll: the screens that show
 // while the program waits without reading input (the title, a timed message).
@@ -220,8 +221,11 @@ void h_tone(int hz) {
 
 void h_set_lost_handler(void (*lost)(const char*)) { lost_handler = lost; }
 
+int32_t h_min_hit() { return min_hit; }
+
 const host_backend backend = {"headless", h_open,    h_close,   h_now,  h_wait,
-                              h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler, 0, nullptr, nullptr};
+                              h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler, 0, nullptr, nullptr,
+                              h_min_hit};
 
 }  // namespace
 
@@ -234,7 +238,10 @@ void headless_set_script(const std::string& text) {
     timed.clear();
     hold_until = 0;
     buttons = 0;  // a new script starts with no button held
+    min_hit = 0;  // and with no minimum hit size
 }
+
+void headless_set_min_hit(int size) { min_hit = size; }
 
 const headless_record& headless_log() { return record; }
 

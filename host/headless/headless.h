@@ -6,6 +6,9 @@
 
 // The script is read from ZEP_SCRIPT at open unless one was given here.
 void headless_set_script(const std::string& text);
+// The minimum hit size the host asks for, as a touch screen's would (0, the
+// default: none).  A new script starts with none.
+void headless_set_min_hit(int size);
 // What the program did that a test may check.
 struct headless_record {
     std::vector<int> tones;           // each tone started, 0 for a stop

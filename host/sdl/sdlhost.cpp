@@ -506,7 +506,8 @@ void s_tone(int hz) {
 }
 
 const host_backend backend = {"sdl",   s_open,     s_close,   s_now,     s_wait,  s_present,
-                               s_set_mode, s_warp, s_confine, s_tone, s_set_lost_handler, 0, nullptr, nullptr};
+                               s_set_mode, s_warp, s_confine, s_tone, s_set_lost_handler, 0, nullptr, nullptr,
+                               nullptr};
 
 }  // namespace
 

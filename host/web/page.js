@@ -82,6 +82,15 @@
   new ResizeObserver(fit).observe(stage);
   fit();
 
+  // On a touch screen a click must hit at least a fingertip's width (about
+  // 7 mm, 26 CSS pixels) in frame pixels as the canvas is shown; with a
+  // mouse or a pen no minimum.
+  function minHit() {
+    if (!coarse.matches) return 0;
+    const shown = canvas.getBoundingClientRect().width;
+    return shown > 0 ? Math.min(24, Math.ceil((26 * 320) / shown)) : 0;
+  }
+
   // ---- input ----
   function post(ev, isMove) {
     // Consecutive moves fold into the newest; presses and releases keep
@@ -629,6 +638,7 @@
       stats.started = performance.now();
     },
     textWanted: wantText,
+    minHit,
   };
 
   function prepare(M) {

@@ -194,3 +194,10 @@ void msetspeed(int16_t, int16_t) {}
 void msetthreshhold(int16_t) {}
 
 void msetintr() { handler_installed = true; }
+
+int16_t zep_min_hit() {
+    const host_backend* h = zep_host();
+    if (!h || !h->min_hit) return 0;
+    const int32_t n = h->min_hit();
+    return int16_t(n < 0 ? 0 : n > 64 ? 64 : n);
+}

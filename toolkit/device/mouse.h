@@ -23,6 +23,10 @@ void mouseshape(int16_t hotx, int16_t hoty, const uint16_t* shape);
 void msetspeed(int16_t horizontal, int16_t vertical);
 void msetthreshhold(int16_t threshold);
 void msetintr();
+// The smallest width and height, in screen pixels, the host wants the area
+// a click must hit to have (a finger on a touch screen); 0 for none, at
+// most 64.
+int16_t zep_min_hit();
 // Event handler: called once per pointer or button event, coordinates in
 // screen pixels; replaces the three fields together.  A change of a button
 // is latched: every event after it (moves too) waits until a read has seen
