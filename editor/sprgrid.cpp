@@ -117,7 +117,7 @@ void sprgrid() {
         // The controls follow the pointer itself, asked again after each
         // field edited (the pointer may have moved while typing).
         for (int k = 0; k < GRID_VARS; k++)
-            if (GRID_CONTROLS[GRID_FIRST_FIELD + k].hit.holds(mouse.x, mouse.y)) editvalue(k);
+            if (panel_hit(GRID_DIALOG, mouse.x, mouse.y) == GRID_FIRST_FIELD + k) editvalue(k);
         const int hit = panel_hit(GRID_DIALOG, mouse.x, mouse.y);
         if (hit == VIEW_BUTTON) {
             moff();
