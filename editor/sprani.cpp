@@ -10,6 +10,7 @@
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprinput.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
@@ -17,7 +18,6 @@
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/formats/wsave.h"
-#include "toolkit/wbutt.h"
 #include "toolkit/wfile.h"
 #include "toolkit/wline.h"
 #include "toolkit/wscreen.h"
@@ -91,16 +91,19 @@ static void framebackground(int16_t n) {
     wsetscreen(background);
     fullclip();
     wsetcolor(0);
-    wbar(35, 60, 98, 124);
-    if (validsprite(n)) wputblock(35, 60, sprites[n], 0);
+    wbar(ANI_FRAME);
+    if (validsprite(n)) wputblock(ANI_FRAME_X, ANI_FRAME_Y, sprites[n], 0);
     wnormscreen();
 }
+
+// Copies r of the background to the same place on the screen.
+static void frombackground(rect r) { wcopyscreen(r.x1, r.y1, r.x2, r.y2, background, r.x1, r.y1, nullptr); }
 
 void showanspr(int16_t n) {
     framebackground(n);
     moff();
     fullclip();
-    wcopyscreen(35, 60, 98, 109, background, 35, 60, nullptr);
+    frombackground(ANI_PREVIEW);
     mon();
 }
 
@@ -112,12 +115,19 @@ int16_t anistep(int16_t* slot) {
     return ans[(*slot)++];
 }
 
+constexpr panel ANI_DIALOG = makepanel(ANI_CONTROLS, ANI_PANEL);
+constexpr int ANIMATE = controlindex(ANI_CONTROLS, "animate"), EXIT = controlindex(ANI_CONTROLS, "exit"),
+              CLEAR_ALL = controlindex(ANI_CONTROLS, "clear all"), NEXT_SLOT = controlindex(ANI_CONTROLS, "next slot"),
+              SLOT_MINUS = controlindex(ANI_CONTROLS, "slot -");
+// Field k's minus is control SLOT_MINUS + 2(k - 1), its plus the one after.
+static_assert(controlindex(ANI_CONTROLS, "delay +") == SLOT_MINUS + 5);
+
 static void animatebutton() {
-    wbutt(2, 110, 129, 124);
+    panel_drawface(ANI_CONTROLS[ANIMATE]);
     wtextcolor(1);
     wtexttransparent(0);
-    wouttextxy(24, 114, nullptr, "Animate");
-    wputblock(107, 110, sprtools[IMG_EXIT], 0);
+    panel_drawlabel(ANI_CONTROLS[ANIMATE]);
+    panel_drawface(ANI_CONTROLS[EXIT]);
 }
 
 // Shows the frames while a button is held; a frame stays for its delay.
@@ -125,10 +135,10 @@ static void animatebutton() {
 static void play(int16_t current) {
     moff();
     wsetcolor(0);
-    wbar(2, 64, 129, 128);
+    wbar(ANI_PLAY_AREA);
     wsetscreen(background);
     fullclip();
-    wbar(2, 64, 129, 128);
+    wbar(ANI_PLAY_AREA);
     wnormscreen();
     int16_t slot = 0;
     do {
@@ -136,12 +146,12 @@ static void play(int16_t current) {
         const int16_t n = anistep(&slot);
         if (n < 0) continue;
         framebackground(n);
-        wcopyscreen(35, 60, 98, 124, background, 35, 60, nullptr);
+        frombackground(ANI_FRAME);
         if (pbut) delay(uint32_t(ad[slot - 1]) * ANI_DELAY_MS);
     } while (pbut && !zep_quit_requested);
     wnormscreen();
     wsetcolor(0);
-    wbar(35, 60, 98, 125);
+    wbar(ANI_AFTER_PLAY);
     animatebutton();
     if (current >= 0) showanspr(current);
     mon();
@@ -162,14 +172,15 @@ static void printvalues(const panelstate& s) {
     wtextbackground(0);
     wtexttransparent(2);
     for (int k = 1; k <= 3; k++) {
-        const int16_t y = int16_t(7 + 10 * k), v = fieldvalue(s, k);
-        wclip(80, y, 103, 199);
+        const rect r = anivalue(k);
+        const int16_t v = fieldvalue(s, k);
+        wclip({r.x1, r.y1, r.x2, SCREEN.y2});
         wsetcolor(0);
-        wbar(80, y, 103, int16_t(y + 7));
+        wbar(r);
         if (v > 999 && filefont)
-            zepprintf(80, int16_t(y + 1), filefont, "%hi", v);
+            zepprintf(r.x1, int16_t(r.y1 + 1), filefont, "%hi", v);
         else
-            zepprintf(80, y, nullptr, "%3hi", v);
+            zepprintf(r.x1, r.y1, nullptr, "%3hi", v);
     }
     fullclip();
 }
@@ -178,23 +189,11 @@ static void drawpanel(const panelstate& s) {
     moff();
     fullclip();
     wsetcolor(0);
-    wbar(1, 1, 130, 130);
-    msetbounds(1, 1, 130, 130);
-    wbutt(2, 2, 129, 10);
-    wbutt(2, 110, 129, 124);
-    for (int16_t y = 16; y <= 36; y = int16_t(y + 10)) {
-        wputblock(70, y, sprtools[IMG_MINUS], 0);
-        wputblock(105, y, sprtools[IMG_PLUS], 0);
-    }
-    wputblock(107, 110, sprtools[IMG_EXIT], 0);
-    wputblock(117, 16, sprtools[IMG_NEXT_SLOT], 0);
+    wbar(ANI_PANEL);
+    msetbounds(ANI_DIALOG.bounds);
     wtextcolor(1);
     wtexttransparent(0);
-    wouttextxy(10, 17, nullptr, "  Slot:");
-    wouttextxy(10, 27, nullptr, "Sprite:");
-    wouttextxy(10, 37, nullptr, " Delay:");
-    wouttextxy(30, 3, nullptr, "Clear All");
-    wouttextxy(24, 114, nullptr, "Animate");
+    panel_draw(ANI_DIALOG);
     printvalues(s);
     mon();
     if (s.sprite >= 0) showanspr(s.sprite);
@@ -253,7 +252,7 @@ static void clearall(panelstate& s) {
     mon();
     showanspr(s.sprite);
     // The question took the pointer's bounds away with it.
-    msetbounds(1, 1, 130, 130);
+    msetbounds(ANI_DIALOG.bounds);
 }
 
 void anspr() {
@@ -264,29 +263,28 @@ void anspr() {
         readmouse();
         if (zep_quit_requested) break;
         if (!pbut) continue;
-        bool stepped = false;
         const int step = pbut == 3 ? 10 : 1;
-        for (int k = 1; k <= 3 && !stepped; k++) {
-            const int16_t y1 = int16_t(6 + 10 * k), y2 = int16_t(15 + 10 * k);
-            if (hitbutton(70, y1, 79, y2)) stepfield(s, k, -step), stepped = true;
-            else if (hitbutton(105, y1, 114, y2)) stepfield(s, k, step), stepped = true;
-        }
-        if (!stepped && hitbutton(117, 16, 129, 41)) nextslot(s), stepped = true;
+        // The panel answers where the pointer is, which a replay has moved.
+        const int c = panel_hit(ANI_DIALOG, mouse.x, mouse.y);
+        const int field = c - SLOT_MINUS;
+        const bool stepped = (field >= 0 && field < 6) || c == NEXT_SLOT;
+        if (field >= 0 && field < 6) stepfield(s, field / 2 + 1, field % 2 ? step : -step);
+        if (c == NEXT_SLOT) nextslot(s);
         if (stepped) {
             // The left button steps once a click; the right or both repeat.
             if (pbut == 1) waitrelease();
-        } else if (hitbutton(2, 110, 106, 125)) {
+        } else if (c == ANIMATE) {
             play(s.sprite);
-        } else if (hitbutton(2, 2, 129, 11)) {
+        } else if (c == CLEAR_ALL) {
             clearall(s);
-        } else if (hitbutton(106, 110, 126, 125)) {
+        } else if (c == EXIT) {
             break;
         }
     }
     moff();
     fullclip();
     wsetcolor(0);
-    wbar(1, 1, 130, 130);
+    wbar(ANI_PANEL);
     drawsprite();
     freepointer();
     mon();

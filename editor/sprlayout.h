@@ -363,6 +363,38 @@ constexpr rect COPY_PANEL = {75, 50, 245, 150};
 constexpr rect COPY_SOURCE_TEXT = {102, 73, 240, 81};  // "first to last", cleared in 254 before it is written
 constexpr rect COPY_DEST_TEXT = {100, 105, 240, 113};  // "Dest: first-last"
 
+// The animation sequencer, over the grid: Clear All, the steps of the
+// slot, sprite and delay fields (the values between them), the next-slot
+// button, Animate and the exit image on it, the fields' labels.  The
+// buttons answer strictly inside areas a little larger than their faces.
+constexpr int16_t anifieldy(int k) { return int16_t(6 + 10 * k); }  // field k = 1 slot, 2 sprite, 3 delay
+constexpr control anistep(const char* name, int16_t image, int16_t x, int k) {
+    return imagecontrol(name, image, x, anifieldy(k), strict({x, anifieldy(k), int16_t(x + 9), int16_t(anifieldy(k) + 9)}));
+}
+constexpr control ANI_CONTROLS[] = {
+    {"clear all", {2, 2, 129, 10}, strict({2, 2, 129, 11}), "Clear All", 30, 3},
+    {"animate", {2, 110, 129, 124}, strict({2, 110, 106, 125}), "Animate", 24, 114},
+    anistep("slot -", IMG_MINUS, 70, 1),
+    anistep("slot +", IMG_PLUS, 105, 1),
+    anistep("sprite -", IMG_MINUS, 70, 2),
+    anistep("sprite +", IMG_PLUS, 105, 2),
+    anistep("delay -", IMG_MINUS, 70, 3),
+    anistep("delay +", IMG_PLUS, 105, 3),
+    imagecontrol("exit", IMG_EXIT, 107, 110, strict({106, 110, 126, 125})),
+    imagecontrol("next slot", IMG_NEXT_SLOT, 117, 16, strict({117, 16, 129, 41})),
+    {"slot", NO_FACE, NO_HIT, "  Slot:", 10, 17},
+    {"sprite", NO_FACE, NO_HIT, "Sprite:", 10, 27},
+    {"delay", NO_FACE, NO_HIT, " Delay:", 10, 37},
+};
+constexpr rect ANI_PANEL = {1, 1, 130, 130};  // cleared in 0; the pointer stays on it
+// Field k's value: cleared and written here, in the small font one row lower.
+constexpr rect anivalue(int k) { return {80, int16_t(7 + 10 * k), 103, int16_t(14 + 10 * k)}; }
+constexpr int16_t ANI_FRAME_X = 35, ANI_FRAME_Y = 60;  // where a frame is drawn
+constexpr rect ANI_FRAME = {35, 60, 98, 124};          // cleared under a frame; a playback shows it all
+constexpr rect ANI_PREVIEW = {35, 60, 98, 109};        // what the panel shows of a frame, above Animate
+constexpr rect ANI_PLAY_AREA = {2, 64, 129, 128};      // cleared on the screen and the background before a playback
+constexpr rect ANI_AFTER_PLAY = {35, 60, 98, 125};     // cleared after a playback
+
 // The grid grab dialog: its panel and title, the eight value fields (their
 // labels to the left of them), and View, Grab and Exit.  A field or a
 // button answers strictly inside its face's border.

@@ -19,10 +19,14 @@ std::string keepshot(const std::string& name) {
 // Tool 29 shows bank 1 and, clicked again as tool 59, bank 0.
 const std::string bank = tool(TOOL_BANK);
 const std::string loadani = tool(TOOL_ANI_LOAD), saveani = tool(TOOL_ANI_SAVE), sequencer = tool(TOOL_ANIMATE);
-// The panel: field k's arrows at y 10 + 10k, the next-slot button, the
-// exit icon, Animate and Clear All.
-std::string arrow(bool up, int k) { return "click " + std::to_string(up ? 109 : 74) + " " + std::to_string(10 + 10 * k) + "\n"; }
-const std::string nextslotbutton = "click 122 28\n", leave = "click 116 117\n", clearall = "click 60 6\n";
+// The panel: field k's arrows (1 slot, 2 sprite, 3 delay), the next-slot
+// button, the exit icon and Clear All.
+std::string arrow(bool up, int k) {
+    const char* names[3][2] = {{"slot -", "slot +"}, {"sprite -", "sprite +"}, {"delay -", "delay +"}};
+    return click(ANI_CONTROLS, names[k - 1][up]);
+}
+const std::string nextslotbutton = click(ANI_CONTROLS, "next slot"), leave = click(ANI_CONTROLS, "exit"),
+                  clearall = click(ANI_CONTROLS, "clear all");
 
 std::string lines(const std::vector<std::pair<int, int>>& first) {
     std::string s;
@@ -66,7 +70,7 @@ TEST_F(AniRun, ALoadedSequenceIsEditedOnThePanelAndSavedAgain) {
     zep_test_write(dir.file("set.spr"), spritefile(pal, s));
     write("in.ani", "12 3\n5 0\n6 0\n7 0\n");
     const std::string panel = loadani + "type in.ani\nkey enter\n" + sequencer + "frames 2\n" + arrow(true, 2) + "frames 2\n" +
-                              keepshot("ani_panel.png") + "move 50 117\npress left\nframes 4\n" + keepshot("ani_playing.png") +
+                              keepshot("ani_panel.png") + moveto(hitof(ANI_CONTROLS, "animate")) + "press left\nframes 4\n" + keepshot("ani_playing.png") +
                               "release left\nframes 2\n" + nextslotbutton + arrow(true, 3) + arrow(true, 3) + leave;
     EXPECT_EQ(runandsave(panel, load("set.spr")), lines({{12, 3}, {6, 0}, {7, 2}, {7, 0}}));
 }

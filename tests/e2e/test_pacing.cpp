@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
-    const hitarea firstplus = hitof(COPY_CONTROLS, "first +");
+    const hitarea spriteplus = hitof(ANI_CONTROLS, "sprite +"), firstplus = hitof(COPY_CONTROLS, "first +");
     const heldcase cases[] = {
         {"next slot, 70 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 70, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 9},
         {"next slot, 7 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 7, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 1},
@@ -62,7 +62,8 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
          midy(NEXT_AREA.r), 1},
         {"scroll right, 20 frames", cell(10, 10) + settle, midx(SCROLL_RIGHT_AREA.r), midy(SCROLL_RIGHT_AREA.r), 20,
          midx(SCROLL_RIGHT_AREA.r), midy(SCROLL_RIGHT_AREA.r), 5},
-        {"sequencer sprite +, 70 frames", bank + settle + tool(TOOL_ANIMATE) + settle, 109, 30, 70, 109, 30, 15},
+        {"sequencer sprite +, 70 frames", bank + settle + tool(TOOL_ANIMATE) + settle, midx(spriteplus.r),
+         midy(spriteplus.r), 70, midx(spriteplus.r), midy(spriteplus.r), 15},
         {"copy sprites source +, 70 frames",
          bank + settle + tool(TOOL_COPY) + settle + repeat(click(COPY_CONTROLS, "last +") + settle, 120),
          midx(firstplus.r), midy(firstplus.r), 70, midx(firstplus.r), midy(firstplus.r), 25},

@@ -21,6 +21,7 @@ const named_panel PANELS[] = {
     {"spray options", makepanel(SPRAY_CONTROLS, SPRAY_PANEL)},
     {"cursor designer", makepanel(CURSOR_CONTROLS, CURSOR_BOUNDS)},
     {"copy sprites", makepanel(COPY_CONTROLS, COPY_PANEL)},
+    {"sequencer", makepanel(ANI_CONTROLS, ANI_PANEL)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that
