@@ -12,6 +12,7 @@
 
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "toolkit/os/os.h"
 #include "editor/sprsetup.h"
@@ -43,23 +44,24 @@ int dialogkey() {
     return -1;
 }
 
+constexpr panel QUESTION = makepanel(QUESTION_CONTROLS, QUESTION_BOUNDS);
+constexpr int OK_BUTTON = controlindex(QUESTION_CONTROLS, "ok");
+
+static int16_t within(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 int16_t yesno(const char* question) {
     msetbounds(QUESTION_BOUNDS);
     moff();
     savescreen();
-    wbutt(QUESTION_PANEL);
-    wbutt(QUESTION_OK);
-    wbutt(QUESTION_CANCEL);
     // A dark copy, then a light one a pixel up and left: embossed text.
     wtexttransparent(0);
     wtextcolor(255);
-    wouttextxy(50, 85, nullptr, question);
-    wouttextxy(95, 101, nullptr, "OK");
-    wouttextxy(193, 101, nullptr, "CANCEL");
+    panel_draw(QUESTION);
+    wouttextxy(QUESTION_TEXT_X, QUESTION_TEXT_Y, nullptr, question);
     wtextcolor(253);
-    wouttextxy(49, 84, nullptr, question);
-    wouttextxy(94, 100, nullptr, "OK");
-    wouttextxy(192, 100, nullptr, "CANCEL");
+    wouttextxy(int16_t(QUESTION_TEXT_X - 1), int16_t(QUESTION_TEXT_Y - 1), nullptr, question);
+    for (const control& c : QUESTION_CONTROLS)
+        if (c.label) wouttextxy(int16_t(c.lx - 1), int16_t(c.ly - 1), nullptr, c.label);
     wsound(1300);
     delay(100);
     nosound();
@@ -71,7 +73,11 @@ int16_t yesno(const char* question) {
         readmouse();
         key = dialogkey();
     } while (pbut == 0 && !zep_quit_requested && key < 0);
-    const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : (pbut != 0 && px < QUESTION_OK_BELOW) ? 1 : 0;
+    // A replayed click may lie off the buttons: it counts where the pointer
+    // would have been held.
+    const rect& b = QUESTION_BOUNDS;
+    const int hit = pbut != 0 ? panel_hit(QUESTION, within(px, b.x1, b.x2), within(py, b.y1, b.y2)) : -1;
+    const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : hit == OK_BUTTON ? 1 : 0;
     moff();
     restorescreen();
     freepointer();

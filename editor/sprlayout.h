@@ -260,14 +260,6 @@ constexpr rect HELP_AREA_RECTS[HELP_AREAS] = {
 constexpr hitarea HELP_TOOLS_AREA = strict({134, 5, 230, 100});  // then the buttons as toolbutton(), strictly
 constexpr hitarea HELP_RIGHT_BOX_AREA = strict({82, 171, 114, 193});
 
-// ---- the question (OK / CANCEL) over any screen ----
-
-constexpr rect QUESTION_PANEL = {40, 80, 279, 120};
-constexpr rect QUESTION_OK = {45, 94, 160, 114};
-constexpr rect QUESTION_CANCEL = {160, 94, 275, 114};
-constexpr rect QUESTION_BOUNDS = {45, 94, 275, 114};  // the pointer stays on the two buttons
-constexpr int16_t QUESTION_OK_BELOW = 160;           // a click left of this x answers OK
-
 // ---- panels: a dialog's controls, one record each ----
 
 // A control: the raised face drawn for it, the area a click must hit, its
@@ -438,6 +430,18 @@ constexpr control SPRAY_CONTROLS[] = {
 };
 constexpr rect SPRAY_PANEL = {88, 56, 232, 156};
 constexpr int16_t SPRAY_VALUE_X = 148, SPRAY_SIZE_Y = 97, SPRAY_DELAY_Y = 125;
+
+// The question (OK / CANCEL) over any screen: its panel and two buttons,
+// their labels drawn dark, then light a pixel up and left.  The pointer
+// stays on the two buttons and every click answers: a click left of x 160
+// answers OK, any other CANCEL (OK's face reaches x 160, under CANCEL's).
+constexpr control QUESTION_CONTROLS[] = {
+    {"panel", {40, 80, 279, 120}, NO_HIT, nullptr, 0, 0},
+    {"ok", {45, 94, 160, 114}, inclusive({45, 94, 159, 114}), "OK", 95, 101},
+    {"cancel", {160, 94, 275, 114}, inclusive({160, 94, 275, 114}), "CANCEL", 193, 101},
+};
+constexpr rect QUESTION_BOUNDS = {45, 94, 275, 114};
+constexpr int16_t QUESTION_TEXT_X = 50, QUESTION_TEXT_Y = 85;  // the question's dark copy
 
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.

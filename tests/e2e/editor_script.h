@@ -71,8 +71,8 @@ const std::string corner1 = click(CORNER1_AREA);
 const std::string corner2 = click(CORNER2_AREA);
 const std::string help = click(HELP_BUTTON_AREA);
 // The answers to a question.
-const std::string ok = click(QUESTION_OK);
-const std::string cancel = click(QUESTION_CANCEL);
+const std::string ok = click(QUESTION_CONTROLS, "ok");
+const std::string cancel = click(QUESTION_CONTROLS, "cancel");
 const std::string quit = tool(TOOL_QUIT) + ok;
 // Types into a number field after clearing what it shows.
 inline std::string field(hitarea f, const std::string& text) {

@@ -22,6 +22,7 @@ const named_panel PANELS[] = {
     {"cursor designer", makepanel(CURSOR_CONTROLS, CURSOR_BOUNDS)},
     {"copy sprites", makepanel(COPY_CONTROLS, COPY_PANEL)},
     {"sequencer", makepanel(ANI_CONTROLS, ANI_PANEL)},
+    {"question", makepanel(QUESTION_CONTROLS, QUESTION_BOUNDS)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that
