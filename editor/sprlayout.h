@@ -443,6 +443,17 @@ constexpr control QUESTION_CONTROLS[] = {
 constexpr rect QUESTION_BOUNDS = {45, 94, 275, 114};
 constexpr int16_t QUESTION_TEXT_X = 50, QUESTION_TEXT_Y = 85;  // the question's dark copy
 
+// The text menu: its panel with the title, and four buttons.  The pointer
+// may go above the panel, up to y 50.
+constexpr control TEXT_CONTROLS[] = {
+    {"panel", {75, 70, 245, 150}, NO_HIT, "  Text Menu", 110, 76},
+    button("load font", {90, 90, 230, 100}, "  Load Font", 110, 92),
+    button("default font", {90, 105, 230, 115}, "Default Font", 115, 107),
+    button("type text", {90, 120, 230, 130}, " Type Text", 119, 122),
+    button("exit", {90, 135, 230, 145}, "   Exit", 119, 137),
+};
+constexpr rect TEXT_BOUNDS = {75, 50, 245, 150};
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

@@ -6,6 +6,7 @@
 #include "editor/sprcommon.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -16,24 +17,20 @@
 
 wfont textfont = nullptr;
 
+constexpr panel TEXT_MENU = makepanel(TEXT_CONTROLS, TEXT_BOUNDS);
+constexpr int LOAD_FONT = controlindex(TEXT_CONTROLS, "load font"),
+              DEFAULT_FONT = controlindex(TEXT_CONTROLS, "default font"),
+              TYPE_TEXT = controlindex(TEXT_CONTROLS, "type text"), EXIT = controlindex(TEXT_CONTROLS, "exit");
+
 void redraws() {
     moff();
     fullclip();
     restorescreen();
-    wbutt(75, 70, 245, 150);
-    wbutt(90, 90, 230, 100);
-    wbutt(90, 105, 230, 115);
-    wbutt(90, 120, 230, 130);
-    wbutt(90, 135, 230, 145);
     wtextcolor(253);
     wtextbackground(254);
     wtexttransparent(2);
-    wouttextxy(110, 76, nullptr, "  Text Menu");
-    wouttextxy(110, 92, nullptr, "  Load Font");
-    wouttextxy(115, 107, nullptr, "Default Font");
-    wouttextxy(119, 122, nullptr, " Type Text");
-    wouttextxy(119, 137, nullptr, "   Exit");
-    msetbounds(75, 50, 245, 150);
+    panel_draw(TEXT_MENU);
+    msetbounds(TEXT_BOUNDS);
     mon();
 }
 
@@ -133,20 +130,21 @@ static void typetext() {
 
 void textoptions() {
     redraws();
-    msetbounds(75, 50, 245, 150);
+    msetbounds(TEXT_BOUNDS);
     mon();
     for (;;) {
         readmouse();
         if (zep_quit_requested) break;
-        if (!(pbut & 1) || !(90 < px && px < 230)) continue;
-        if (90 < py && py < 100) {
+        if (!(pbut & 1)) continue;
+        const int k = panel_hit(TEXT_MENU, px, py);
+        if (k == LOAD_FONT) {
             loadfont();
-        } else if (105 < py && py < 115) {
+        } else if (k == DEFAULT_FONT) {
             if (textfont) wfreefont(textfont);
             textfont = nullptr;
-        } else if (120 < py && py < 130) {
+        } else if (k == TYPE_TEXT) {
             typetext();
-        } else if (135 < py && py < 145) {
+        } else if (k == EXIT) {
             break;
         }
     }

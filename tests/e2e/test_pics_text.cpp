@@ -16,7 +16,8 @@ using namespace pics;
 uint8_t picture(int x, int y) { return uint8_t((x / 5 + y / 3) % 120 + 100); }
 
 const std::string textmenu = tool(TOOL_TEXT);
-const std::string loadfont = "click 160 95\n", typetext = "click 160 125\n", exitmenu = "click 160 140\n";
+const std::string loadfont = click(TEXT_CONTROLS, "load font"), typetext = click(TEXT_CONTROLS, "type text"),
+                  exitmenu = click(TEXT_CONTROLS, "exit");
 
 // A font whose A, B and C are small checkered boxes of different widths.
 bytes makefont() {

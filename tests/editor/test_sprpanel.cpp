@@ -23,6 +23,7 @@ const named_panel PANELS[] = {
     {"copy sprites", makepanel(COPY_CONTROLS, COPY_PANEL)},
     {"sequencer", makepanel(ANI_CONTROLS, ANI_PANEL)},
     {"question", makepanel(QUESTION_CONTROLS, QUESTION_BOUNDS)},
+    {"text menu", makepanel(TEXT_CONTROLS, TEXT_BOUNDS)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that

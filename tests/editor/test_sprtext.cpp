@@ -5,10 +5,13 @@
 
 #include "editor/sprtext.h"
 #include "editor/sprinput.h"
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/wtext.h"
 
 namespace {
+
+std::string press(const char* name) { return edscript::click(TEXT_CONTROLS, name); }
 
 uint8_t picture(int x, int y) { return uint8_t((x / 3 + y / 2) % 200 + 20); }
 
@@ -115,8 +118,8 @@ TEST_F(Text, ALineHoldsAtMost160Characters) {
 
 TEST_F(Text, TypedTextReachesThePicturePageInTheLeftButtonColour) {
     // Default Font, Type Text, click at (30, 40), type X, Escape, then Exit.
-    script("release all\nframes 2\nclick 160 110\nframes 2\nclick 160 125\nframes 2\nclick 30 40\nframes 2\n"
-           "type X\nkey esc\nframes 2\nclick 160 140\n");
+    script("release all\nframes 2\n" + press("default font") + "frames 2\n" + press("type text") +
+           "frames 2\nclick 30 40\nframes 2\ntype X\nkey esc\nframes 2\n" + press("exit"));
     makefont();
     textfont = font;
     font = nullptr;
@@ -138,8 +141,8 @@ TEST_F(Text, TypedTextReachesThePicturePageInTheLeftButtonColour) {
 }
 
 TEST_F(Text, ARightClickOnThePageTypesNothing) {
-    script("release all\nframes 2\nclick 160 125\nframes 2\nclick 30 40 right\nframes 2\ntype X\nframes 2\n"
-           "click 160 140\n");
+    script("release all\nframes 2\n" + press("type text") +
+           "frames 2\nclick 30 40 right\nframes 2\ntype X\nframes 2\n" + press("exit"));
     for (int i = 0; i < 64000; i++) clipboard[4 + i] = picture(i % 320, i / 320);
     std::vector<uint8_t> before(clipboard + 4, clipboard + 4 + 64000);
     wcopyscreen(0, 0, 319, 199, nullptr, 0, 0, background);

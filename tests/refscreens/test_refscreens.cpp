@@ -92,7 +92,7 @@ std::vector<screen_case> cases() {
         {"pictures_selector", true, true, tool(TOOL_PICTURES) + pics::row(0) + pics::row(BLK) + settle},
         {"picture_page", true, true, loadpage + bank + tool(TOOL_GRAB) + settle},
         {"text_menu", true, false, tool(TOOL_TEXT) + settle},
-        {"text_typing", true, false, tool(TOOL_TEXT) + click(160, 125) + settle + cell(5, 5) + "type Zep\n" + settle},
+        {"text_typing", true, false, tool(TOOL_TEXT) + click(TEXT_CONTROLS, "type text") + settle + cell(5, 5) + "type Zep\n" + settle},
         {"rotate_menu", true, false, drawing + bank + tool(TOOL_ROTATE) + settle},
         {"copy_sprites", true, true, loadset + bank + tool(TOOL_COPY) + settle},
         {"cursor_designer", true, true, loadset + bank + tool(TOOL_CURSOR) + settle},
