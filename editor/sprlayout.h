@@ -454,6 +454,19 @@ constexpr control TEXT_CONTROLS[] = {
 };
 constexpr rect TEXT_BOUNDS = {75, 50, 245, 150};
 
+// The macro repeat count: its panel with three lines of title, the - and +
+// steps and OK.  The count is written at (144, 95), between the steps.
+constexpr control MACRO_CONTROLS[] = {
+    {"panel", {120, 60, 200, 140}, NO_HIT, "Macro", 140, 65},
+    {"repeat", NO_FACE, NO_HIT, "Repeat", 138, 74},
+    {"number", NO_FACE, NO_HIT, "Number", 138, 83},
+    button("-", {132, 94, 142, 104}, "-", 133, 96),
+    button("+", {177, 94, 187, 104}, "+", 178, 96),
+    button("ok", {130, 120, 190, 130}, "OK", 156, 122),
+};
+constexpr rect MACRO_PANEL = {120, 60, 200, 140};
+constexpr int16_t MACRO_COUNT_X = 144, MACRO_COUNT_Y = 95;
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

@@ -13,6 +13,7 @@
 
 #include "editor/sprdialog.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
@@ -134,33 +135,30 @@ void macro_replay() {
     noclick();
 }
 
+constexpr panel MACRO_DIALOG = makepanel(MACRO_CONTROLS, MACRO_PANEL);
+constexpr int MINUS = controlindex(MACRO_CONTROLS, "-"), PLUS = controlindex(MACRO_CONTROLS, "+"),
+              OK_BUTTON = controlindex(MACRO_CONTROLS, "ok");
+
+static void showrepeat() { zepprintf(MACRO_COUNT_X, MACRO_COUNT_Y, nullptr, "%4i", macrorepeat); }
+
 static void writerepeat() {
     moff();
     wtexttransparent(2);
     wtextcolor(255);
     wtextbackground(254);
-    zepprintf(144, 95, nullptr, "%4i", macrorepeat);
+    showrepeat();
     mon();
 }
 
 void set_macro_repeat() {
     moff();
-    wbutt(120, 60, 200, 140);
-    wbutt(132, 94, 142, 104);
-    wbutt(177, 94, 187, 104);
-    wbutt(130, 120, 190, 130);
     wtextcolor(255);
     wtextbackground(254);
     wtexttransparent(0);
-    wouttextxy(140, 65, nullptr, "Macro");
-    wouttextxy(138, 74, nullptr, "Repeat");
-    wouttextxy(138, 83, nullptr, "Number");
-    wouttextxy(133, 96, nullptr, "-");
-    wouttextxy(178, 96, nullptr, "+");
-    wouttextxy(156, 122, nullptr, "OK");
+    panel_draw(MACRO_DIALOG);
     wtexttransparent(2);
-    zepprintf(144, 95, nullptr, "%4i", macrorepeat);
-    msetbounds(120, 60, 200, 140);
+    showrepeat();
+    msetbounds(MACRO_PANEL);
     mon();
     // This dialog watches the live mouse record, not the input event.
     while (!zep_quit_requested) {
@@ -170,13 +168,14 @@ void set_macro_repeat() {
         const int16_t but = mouse_read().but;
         if (but == 0) continue;
         bool changed = false;
-        if (hitbutton(132, 94, 142, 104)) {
+        const int k = panel_hit(MACRO_DIALOG, mouse.x, mouse.y);
+        if (k == MINUS) {
             if (macrorepeat > 1) macrorepeat--;
             changed = true;
-        } else if (hitbutton(177, 94, 187, 104)) {
+        } else if (k == PLUS) {
             if (macrorepeat < MACRO_REPEAT_MAX) macrorepeat++;
             changed = true;
-        } else if (hitbutton(130, 120, 190, 130)) {
+        } else if (k == OK_BUTTON) {
             break;
         }
         if (changed) {

@@ -33,8 +33,12 @@ std::string repeat(const std::string& s, int n) {
 
 // Two dots in the edit area, so that the rotation has a sprite to turn.
 const std::string dots = cell(19, 19) + settle + cell(29, 29) + settle;
-const std::string oneframe = dots + bank + settle + tool(TOOL_ROTATE) + settle + click(160, 55) + settle;
+const std::string oneframe =
+    dots + bank + settle + tool(TOOL_ROTATE) + settle + click(ROTATE_CONTROLS, "one frame") + settle;
 const std::string palette_editor = click(PALETTE_EDIT_AREA) + settle + repeat(click(25, 20) + settle, 70);
+
+// The steps held and clicked on panels.
+const rect macro_plus = hitof(MACRO_CONTROLS, "+").r, spray_size_plus = hitof(SPRAY_CONTROLS, "size +").r;
 
 struct heldcase {
     const char* what;
@@ -67,8 +71,8 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
         {"copy sprites source +, 70 frames",
          bank + settle + tool(TOOL_COPY) + settle + repeat(click(COPY_CONTROLS, "last +") + settle, 120),
          midx(firstplus.r), midy(firstplus.r), 70, midx(firstplus.r), midy(firstplus.r), 25},
-        {"macro repeat +, 70 frames", bank + settle + tool(TOOL_MACRO_PLAY, "right") + settle,
-         182, 99, 70, 182, 99, 25},
+        {"macro repeat +, 70 frames", bank + settle + tool(TOOL_MACRO_PLAY, "right") + settle, midx(macro_plus),
+         midy(macro_plus), 70, midx(macro_plus), midy(macro_plus), 25},
         {"one frame angle +, 70 frames", oneframe, 49, 5, 70, 49, 5, 38},
         // The snap turns to the next quarter on every poll; the angle is
         // shown as the + button would have stepped it.
@@ -78,8 +82,8 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
         {"palette editor red +, 35 frames", palette_editor, 104, 20, 35, 104, 20, 9},
         {"palette editor red +, 70 frames", palette_editor, 104, 20, 70, 104, 20, 16},
         {"palette editor red +, 105 frames", palette_editor, 104, 20, 105, 104, 20, 25},
-        {"spray options size +, 35 frames", tool(TOOL_SPRAY, "right") + settle,
-         180, 100, 35, 180, 100, 6},
+        {"spray options size +, 35 frames", tool(TOOL_SPRAY, "right") + settle, midx(spray_size_plus),
+         midy(spray_size_plus), 35, midx(spray_size_plus), midy(spray_size_plus), 6},
     };
     for (const heldcase& c : cases) {
         const bytes want = screen(c.setup + clicks(c.cx, c.cy, c.steps), "clicked.png");
@@ -93,7 +97,8 @@ TEST_F(Pacing, TheSprayKeepsItsRate) {
     // 700 frames of spray at the largest size, stored and saved: the dots
     // (some on top of others) that the old pacing sprayed.
     const std::string widest = tool(TOOL_SPRAY, "right") + settle +
-                               held(180, 100, 400) + click(160, 148) + settle;
+                               held(midx(spray_size_plus), midy(spray_size_plus), 400) +
+                               click(SPRAY_CONTROLS, "ok") + settle;
     const std::string spray = tool(TOOL_SPRAY) + settle + moveto(66, 66) + "press left\nframes 700\nrelease left\nframes 5\n";
     auto r = zep_test_run_editor(dir.path, "frames 5\n" + widest + spray + store + save("out.spr") + quit, false);
     ASSERT_EQ(r.status, 0) << r.errors;

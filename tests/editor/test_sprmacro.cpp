@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 #include "tests/support/shots.h"
 #include "toolkit/device/machine.h"
@@ -278,8 +279,9 @@ TEST_F(Macro, CopyFile) {
 class MacroRepeat : public EditorTest {};
 
 TEST_F(MacroRepeat, CountStopsAtItsLimitsAndTheRightButtonRepeats) {
-    const std::string minus = "click 137 99\n", plus = "click 182 99\n", ok = "click 160 125\n";
-    const std::string hold = "move 182 99\npress right\nframes 40\nrelease right\nframes 2\n";
+    const std::string minus = edscript::click(MACRO_CONTROLS, "-"), plus = edscript::click(MACRO_CONTROLS, "+"),
+                      ok = edscript::click(MACRO_CONTROLS, "ok");
+    const std::string hold = edscript::hold(edscript::hitof(MACRO_CONTROLS, "+"), "right", 40);
     struct count_case {
         int16_t start;
         std::string script;

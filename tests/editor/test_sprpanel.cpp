@@ -24,6 +24,7 @@ const named_panel PANELS[] = {
     {"sequencer", makepanel(ANI_CONTROLS, ANI_PANEL)},
     {"question", makepanel(QUESTION_CONTROLS, QUESTION_BOUNDS)},
     {"text menu", makepanel(TEXT_CONTROLS, TEXT_BOUNDS)},
+    {"macro repeat count", makepanel(MACRO_CONTROLS, MACRO_PANEL)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that
