@@ -467,6 +467,22 @@ constexpr control MACRO_CONTROLS[] = {
 constexpr rect MACRO_PANEL = {120, 60, 200, 140};
 constexpr int16_t MACRO_COUNT_X = 144, MACRO_COUNT_Y = 95;
 
+// The setup screen: three bands with the titles, the three toggles with
+// their names to the left, SAVE CONFIG and EXIT.  A toggle shows ON at
+// x 129 or OFF at x 126, two rows below its top.
+constexpr control SETUP_CONTROLS[] = {
+    {"title", {0, 0, 319, 22}, NO_HIT, "SPRITE EDITOR", 103, 5},
+    {"subtitle", NO_FACE, NO_HIT, "SETUP SCREEN", 107, 13},
+    {"middle", {0, 23, 319, 73}, NO_HIT, nullptr, 0, 0},
+    {"options", {0, 74, 319, 199}, NO_HIT, nullptr, 0, 0},
+    button("color lock", {125, 83, 148, 93}, "COLOR LOCK", 11, 84),
+    button("sound", {125, 97, 148, 107}, "SOUND", 11, 98),
+    button("create backups", {125, 111, 148, 121}, "CREATE BACKUPS", 11, 112),
+    button("save config", {21, 179, 118, 189}, "SAVE CONFIG", 28, 181),
+    button("exit", {258, 179, 298, 189}, "EXIT", 264, 181),
+};
+constexpr int16_t SETUP_ON_X = 129, SETUP_OFF_X = 126, SETUP_STATE_DY = 2;
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

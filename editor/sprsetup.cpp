@@ -12,6 +12,7 @@
 #include "editor/sprdialog.h"
 #include "editor/sprfiles.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
@@ -77,45 +78,31 @@ int16_t save_config() {
 
 // ---- the setup screen ----
 
+constexpr panel SETUP_SCREEN = makepanel(SETUP_CONTROLS, SCREEN);
+constexpr int SAVE_CONFIG = controlindex(SETUP_CONTROLS, "save config"), EXIT = controlindex(SETUP_CONTROLS, "exit");
+
 struct toggle {
-    int16_t y;        // top of the button
+    int control;  // its button in the setup screen's table
     int16_t* value;
 };
-static const toggle TOGGLES[3] = {{83, &set_colorlock}, {97, &set_sound}, {111, &set_backup}};
+static const toggle TOGGLES[3] = {{controlindex(SETUP_CONTROLS, "color lock"), &set_colorlock},
+                                  {controlindex(SETUP_CONTROLS, "sound"), &set_sound},
+                                  {controlindex(SETUP_CONTROLS, "create backups"), &set_backup}};
 
-static void drawtoggle(const toggle& t) {
-    wbutt(125, t.y, 148, int16_t(t.y + 10));
+static void drawstate(const toggle& t) {
+    const rect& face = SETUP_CONTROLS[t.control].face;
     wtextcolor(255);
     wtexttransparent(0);
-    if (*t.value)
-        wouttextxy(129, int16_t(t.y + 2), nullptr, "ON");
-    else
-        wouttextxy(126, int16_t(t.y + 2), nullptr, "OFF");
+    wouttextxy(*t.value ? SETUP_ON_X : SETUP_OFF_X, int16_t(face.y1 + SETUP_STATE_DY), nullptr,
+               *t.value ? "ON" : "OFF");
 }
 
 void draw_setup() {
     wcls(0);
     wtextcolor(255);
     wtexttransparent(0);
-    wbutt(0, 0, 319, 22);
-    wbutt(0, 23, 319, 73);
-    wbutt(0, 74, 319, 199);
-    wtextcolor(255);
-    wtexttransparent(0);
-    wouttextxy(103, 5, nullptr, "SPRITE EDITOR");
-    wouttextxy(107, 13, nullptr, "SETUP SCREEN");
-    wouttextxy(11, 84, nullptr, "COLOR LOCK");
-    wouttextxy(11, 98, nullptr, "SOUND");
-    wouttextxy(11, 112, nullptr, "CREATE BACKUPS");
-    for (const toggle& t : TOGGLES) drawtoggle(t);
-    wbutt(21, 179, 118, 189);
-    wtextcolor(255);
-    wtexttransparent(0);
-    wouttextxy(28, 181, nullptr, "SAVE CONFIG");
-    wbutt(258, 179, 298, 189);
-    wtextcolor(255);
-    wtexttransparent(0);
-    wouttextxy(264, 181, nullptr, "EXIT");
+    panel_draw(SETUP_SCREEN);
+    for (const toggle& t : TOGGLES) drawstate(t);
 }
 
 void check_config() {
@@ -129,18 +116,20 @@ void check_config() {
             continue;
         }
         bool done = false;
+        const int k = panel_hit(SETUP_SCREEN, mouse.x, mouse.y);
         for (const toggle& t : TOGGLES) {
-            if (!hitbutton(125, t.y, 148, int16_t(t.y + 10))) continue;
+            if (k != t.control) continue;
             *t.value = *t.value == 0 ? 1 : 0;
             if (t.value == &set_colorlock) use_colour_lock(set_colorlock);
             moff();
-            drawtoggle(t);
+            wbutt(SETUP_CONTROLS[t.control].face);
+            drawstate(t);
             mon();
         }
-        if (hitbutton(21, 179, 118, 189)) {
+        if (k == SAVE_CONFIG) {
             if (!save_config() && background) timedmessage("Could not write tilepad.cfg!");
             done = true;
-        } else if (hitbutton(258, 179, 298, 189)) {
+        } else if (k == EXIT) {
             done = true;
         }
         if (but == 1) {

@@ -25,6 +25,7 @@ const named_panel PANELS[] = {
     {"question", makepanel(QUESTION_CONTROLS, QUESTION_BOUNDS)},
     {"text menu", makepanel(TEXT_CONTROLS, TEXT_BOUNDS)},
     {"macro repeat count", makepanel(MACRO_CONTROLS, MACRO_PANEL)},
+    {"setup screen", makepanel(SETUP_CONTROLS, SCREEN)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "editor/sprsetup.h"
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST_F(Config, TheFileStaysInTheStartUpDirectory) {
 // A held right button repeats a toggle; its release must end the repeat
 // (the loop used to wait for it without ever polling input).
 TEST_F(Config, RightButtonOnAToggleRepeatsUntilReleased) {
-    start("move 136 88\npress right\nframes 2\nrelease right\nframes 2\nclick 278 184\n");
+    start(edscript::hold(edscript::hitof(SETUP_CONTROLS, "color lock"), "right", 2) +
+          edscript::click(SETUP_CONTROLS, "exit"));
     minit();
     draw_setup();
     mon();
