@@ -483,6 +483,39 @@ constexpr control SETUP_CONTROLS[] = {
 };
 constexpr int16_t SETUP_ON_X = 129, SETUP_OFF_X = 126, SETUP_STATE_DY = 2;
 
+// The picture menu and its load and save menus, over the cleared grid: a
+// button a row, CANCEL in row 6.  The load and save rows are named by the
+// format's extension.
+constexpr rect PICTURE_MENU_PANEL = GRID_AREA;  // cleared black; the pointer stays here
+constexpr control picturerow(const char* name, int row, const char* label, int16_t lx) {
+    return button(name, {5, int16_t(5 + 15 * row), 125, int16_t(18 + 15 * row)}, label, lx, int16_t(7 + 15 * row));
+}
+constexpr int PICTURE_CANCEL_ROW = 6;
+constexpr control PICTURE_CONTROLS[] = {
+    picturerow("load pic", 0, "Load PIC", 33),
+    picturerow("save pic", 1, "Save PIC", 33),
+    picturerow("load single", 2, "Load Single", 21),
+    picturerow("save single", 3, "Save Single", 21),
+    picturerow("cancel", PICTURE_CANCEL_ROW, "CANCEL", 35),
+};
+constexpr control PICTURE_LOAD_CONTROLS[] = {
+    picturerow("blk", 0, "Load BLK", 35),
+    picturerow("pak", 1, "Load PAK", 35),
+    picturerow("pcx", 2, "Load PCX", 35),
+    picturerow("cel", 3, "Load CEL", 35),
+    picturerow("bmp", 4, "Load BMP", 35),
+    picturerow("lbm", 5, "Load LBM", 35),
+    picturerow("cancel", PICTURE_CANCEL_ROW, "CANCEL", 35),
+};
+constexpr control PICTURE_SAVE_CONTROLS[] = {
+    picturerow("blk", 0, "Save BLK", 32),
+    picturerow("pak", 1, "Save PAK", 32),
+    picturerow("pcx", 2, "Save PCX", 32),
+    picturerow("cel", 3, "Save CEL", 32),
+    picturerow("bmp", 4, "Save BMP", 32),
+    picturerow("cancel", PICTURE_CANCEL_ROW, "CANCEL", 36),
+};
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

@@ -1,6 +1,7 @@
 // The picture menu and its load and save menus, and placing a picture.
 #include "editor/sprpics.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "editor/sprdialog.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
 #include "toolkit/device/machine.h"
@@ -39,40 +41,17 @@ const uint16_t closedhand[32] = {
     0x0D54, 0x0DFC, 0x05FC, 0x07FC, 0x07F8, 0x01F0, 0x0000, 0x0000,
 };
 
-// One button of a menu: its text, where the text starts, and for the load
-// and save menus the file mask, the selector's title and the format.
-struct menuentry {
-    const char* text;
-    int16_t textx;
-    const char* mask;
-    const char* title;
-    const char* ext;
-};
+constexpr panel PICTURE_MENU = makepanel(PICTURE_CONTROLS, PICTURE_MENU_PANEL),
+                LOAD_MENU = makepanel(PICTURE_LOAD_CONTROLS, PICTURE_MENU_PANEL),
+                SAVE_MENU = makepanel(PICTURE_SAVE_CONTROLS, PICTURE_MENU_PANEL);
+constexpr int LOAD_PIC = controlindex(PICTURE_CONTROLS, "load pic"), SAVE_PIC = controlindex(PICTURE_CONTROLS, "save pic"),
+              LOAD_SINGLE = controlindex(PICTURE_CONTROLS, "load single"),
+              SAVE_SINGLE = controlindex(PICTURE_CONTROLS, "save single"),
+              PICTURE_CANCEL = controlindex(PICTURE_CONTROLS, "cancel"),
+              LOAD_CANCEL = controlindex(PICTURE_LOAD_CONTROLS, "cancel"),
+              SAVE_CANCEL = controlindex(PICTURE_SAVE_CONTROLS, "cancel");
 
-static const menuentry picmenu[] = {
-    {"Load PIC", 33, nullptr, nullptr, nullptr},
-    {"Save PIC", 33, nullptr, nullptr, nullptr},
-    {"Load Single", 21, nullptr, nullptr, nullptr},
-    {"Save Single", 21, nullptr, nullptr, nullptr},
-};
-static const menuentry loadmenu[] = {
-    {"Load BLK", 35, "BLK", "Load BLK file", "blk"},
-    {"Load PAK", 35, "PAK", "Load PAK file", "pak"},
-    {"Load PCX", 35, "PCX", "Load PCX file", "pcx"},
-    {"Load CEL", 35, "CEL", "Load CEL file", "cel"},
-    {"Load BMP", 35, "BMP", "Load BMP file", "bmp"},
-    {"Load LBM", 35, "LBM", "Load LBM file", "lbm"},
-};
-static const menuentry savemenu[] = {
-    {"Save BLK", 32, "blk", "Save BLK file", "blk"},
-    {"Save PAK", 32, "pak", "Save PAK file", "pak"},
-    {"Save PCX", 32, "pcx", "Save PCX file", "pcx"},
-    {"Save CEL", 32, "cel", "Save CEL file", "cel"},
-    {"Save BMP", 32, "bmp", "Save BMP file", "bmp"},
-};
-constexpr int16_t CANCEL_ROW = 6;
-
-static void panelbounds() { msetbounds(1, 1, 130, 130); }
+static void panelbounds() { msetbounds(PICTURE_MENU_PANEL); }
 static void wholebounds() { freepointer(); }
 
 // Waits until no button is down, polling through the input event so that a
@@ -82,34 +61,17 @@ static void waitrelease() {
     while (pbut && !zep_quit_requested) readmouse();
 }
 
-// The panel with a button per entry and CANCEL at the bottom.
-static void drawmenu(const menuentry* entries, int count, int16_t cancelx) {
+// The panel over the cleared grid.
+static void drawmenu(const panel& p) {
     moff();
     fullclip();
     wsetcolor(0);
-    wbar(1, 1, 130, 130);
+    wbar(PICTURE_MENU_PANEL);
     wtextcolor(255);
     wtextbackground(254);
     wtexttransparent(0);
-    for (int k = 0; k <= count; k++) {
-        const int row = k < count ? k : CANCEL_ROW;
-        const int16_t y = int16_t(5 + 15 * row);
-        wbutt(5, y, 125, int16_t(y + 13));
-        if (k < count)
-            wouttextxy(entries[k].textx, int16_t(y + 2), nullptr, entries[k].text);
-        else
-            wouttextxy(cancelx, int16_t(y + 2), nullptr, "CANCEL");
-    }
+    panel_draw(p);
     mon();
-}
-
-// The row whose click area holds the event, or -1.
-static int menurow(int count) {
-    if (!(5 < px && px < 125)) return -1;
-    for (int k = 0; k < count; k++)
-        if (5 + 15 * k < py && py < 18 + 15 * k) return k;
-    if (5 + 15 * CANCEL_ROW < py && py < 18 + 15 * CANCEL_ROW) return CANCEL_ROW;
-    return -1;
 }
 
 // A left-button press, or false when the window is to close.
@@ -121,12 +83,19 @@ static bool nextpress() {
     return true;
 }
 
-// Asks for a file name over the saved screen; null when none was chosen.
-static char* choosefile(const menuentry& e, wfile_purpose purpose) {
+// Asks for a file name over the saved screen for the format of a row of the
+// load or save menu: the row is named by the extension, the selector's
+// title is the row's label and " file", the load menu's mask is in capitals.
+// Null when none was chosen.
+static char* choosefile(const control& row, wfile_purpose purpose) {
+    char mask[8] = {};
+    for (size_t i = 0; row.name[i] && i + 1 < sizeof mask; i++)
+        mask[i] = purpose == WFILE_LOAD ? char(toupper(static_cast<unsigned char>(row.name[i]))) : row.name[i];
+    const std::string title = std::string(row.label) + " file";
     moff();
     savescreen();
     wholebounds();
-    char* name = wfilesel(e.mask, e.title, 60, 10, background, purpose);
+    char* name = wfilesel(mask, title.c_str(), 60, 10, background, purpose);
     panelbounds();
     while (mouse_visibility() < 0) mon();
     return name;
@@ -182,10 +151,10 @@ void move_around_pic(block picture) {
 }
 
 // Loads the chosen file; true when the load menu is to close everything.
-static bool loadone(const menuentry& e, int16_t single) {
-    char* name = choosefile(e, WFILE_LOAD);
+static bool loadone(const control& row, int16_t single) {
+    char* name = choosefile(row, WFILE_LOAD);
     if (!name) return false;
-    const zep_picture_format* f = zep_picture_format_ext(e.ext);
+    const zep_picture_format* f = zep_picture_format_ext(row.name);
     // A sprite loaded into a slot leaves the picture page's palette alone.
     uint8_t scratch[WPAL_BYTES];
     const char* why = "unknown format";
@@ -229,19 +198,18 @@ static bool loadone(const menuentry& e, int16_t single) {
 }
 
 int16_t loadpics(int16_t single) {
-    constexpr int count = sizeof loadmenu / sizeof loadmenu[0];
     // The screen as it was, for a CANCEL before any file was chosen.
     moff();
     savescreen();
     mon();
-    drawmenu(loadmenu, count, 35);
+    drawmenu(LOAD_MENU);
     bool closeall = false;
     while (!closeall && nextpress()) {
-        const int row = menurow(count);
-        if (row == CANCEL_ROW) {
+        const int k = panel_hit(LOAD_MENU, px, py);
+        if (k == LOAD_CANCEL) {
             closeall = true;
-        } else if (row >= 0) {
-            closeall = loadone(loadmenu[row], single);
+        } else if (k >= 0) {
+            closeall = loadone(PICTURE_LOAD_CONTROLS[k], single);
             if (single) newsprite();
         }
     }
@@ -252,12 +220,12 @@ int16_t loadpics(int16_t single) {
 }
 
 // Saves to the chosen file; false when no name was chosen.
-static bool saveone(const menuentry& e, int16_t single) {
+static bool saveone(const control& row, int16_t single) {
     // An empty slot has nothing to save: the click does nothing.
     if (single && !sprites[snum]) return false;
-    char* name = choosefile(e, WFILE_SAVE);
+    char* name = choosefile(row, WFILE_SAVE);
     if (!name) return false;
-    const zep_picture_format* f = zep_picture_format_ext(e.ext);
+    const zep_picture_format* f = zep_picture_format_ext(row.name);
     block b = clipboard;
     if (!single) {
         moff();
@@ -276,20 +244,19 @@ static bool saveone(const menuentry& e, int16_t single) {
 }
 
 int16_t savepics(int16_t single) {
-    constexpr int count = sizeof savemenu / sizeof savemenu[0];
     moff();
     savescreen();
     mon();
-    drawmenu(savemenu, count, 36);
+    drawmenu(SAVE_MENU);
     while (nextpress()) {
-        const int row = menurow(count);
-        if (row == CANCEL_ROW) {
+        const int k = panel_hit(SAVE_MENU, px, py);
+        if (k == SAVE_CANCEL) {
             moff();
             restorescreen();
             mon();
             return 1;
         }
-        if (row >= 0 && saveone(savemenu[row], single)) return 0;
+        if (k >= 0 && saveone(PICTURE_SAVE_CONTROLS[k], single)) return 0;
     }
     moff();
     restorescreen();
@@ -298,24 +265,20 @@ int16_t savepics(int16_t single) {
 }
 
 void loadsavepic() {
-    constexpr int count = sizeof picmenu / sizeof picmenu[0];
     panelbounds();
-    drawmenu(picmenu, count, 35);
+    drawmenu(PICTURE_MENU);
     mon();
     bool done = false;
     while (!done && nextpress()) {
-        const int row = menurow(count);
+        const int k = panel_hit(PICTURE_MENU, px, py);
         waitrelease();
-        switch (row) {
-            case 0: done = loadpics(0); break;
-            case 1: done = savepics(0); break;
-            case 2: done = loadpics(1); break;
-            case 3: done = savepics(1); break;
-            case CANCEL_ROW: done = true; break;
-            default: break;
-        }
+        if (k == LOAD_PIC) done = loadpics(0);
+        else if (k == SAVE_PIC) done = savepics(0);
+        else if (k == LOAD_SINGLE) done = loadpics(1);
+        else if (k == SAVE_SINGLE) done = savepics(1);
+        else if (k == PICTURE_CANCEL) done = true;
         // A save returns here: the panel comes back for the next click.
-        if (!done) drawmenu(picmenu, count, 35);
+        if (!done) drawmenu(PICTURE_MENU);
         newsprite();
     }
     drawsprite();

@@ -25,10 +25,10 @@ TEST(PictureFormats, EachMenuRowLoadsAndSavesItsFormat) {
         const std::string name = std::string("in.") + exts[k];
         ASSERT_EQ(zep_picture_format_for(name.c_str())->save(dir.file(name).c_str(), b, pal.data()), 0);
         wfreeblock(b);
-        s += slot(k) + picmenu + row(2) + row(k) + choose(name) + cancelrow;
+        s += slot(k) + picmenu + loadsingle + loadrow(exts[k]) + choose(name) + cancelrow;
     }
     // The five save rows write slot k in their format.
-    for (int k = 0; k < 5; k++) s += slot(k) + picmenu + row(3) + row(k) + choose(std::string("out.") + exts[k]) + cancelrow;
+    for (int k = 0; k < 5; k++) s += slot(k) + picmenu + savesingle + saverow(exts[k]) + choose(std::string("out.") + exts[k]) + cancelrow;
     auto r = zep_test_run_editor(dir.path, s + save("out.spr") + quit, false);
     ASSERT_EQ(r.status, 0) << r.errors;
 
@@ -73,9 +73,9 @@ TEST(PictureFormats, ARefusedFileLeavesTheMenuOpen) {
     bytes good = four;
     good[3] = 8;
     zep_test_write(dir.file("good.pcx"), good);
-    const std::string opened = slot(3) + picmenu + row(2) + row(PCX) + choose("four.pcx");
-    auto r = zep_test_run_editor(dir.path, opened + cancelrow + save("refused.spr") + slot(3) + picmenu + row(2) +
-                                               row(PCX) + choose("four.pcx") + row(PCX) + choose("good.pcx") +
+    const std::string opened = slot(3) + picmenu + loadsingle + loadrow(PCX) + choose("four.pcx");
+    auto r = zep_test_run_editor(dir.path, opened + cancelrow + save("refused.spr") + slot(3) + picmenu + loadsingle +
+                                               loadrow(PCX) + choose("four.pcx") + loadrow(PCX) + choose("good.pcx") +
                                                cancelrow + save("then.spr") + quit,
                                  false);
     ASSERT_EQ(r.status, 0) << r.errors;

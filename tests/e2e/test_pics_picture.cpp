@@ -75,12 +75,12 @@ TEST_F(Pictures, PlacingStopsAtTheEdgesAndThePageGetsTheWindowOnShow) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         zep_test_write(dir.file("pic.blk"), blkfile(c.w, c.h, pattern));
         const bool big = c.w == 640 && c.h == 480;
-        std::string s = "frames 3\n" + picmenu + (big ? "shot " + shotdir() + "/pics_menu.png\n" : "") + row(0) +
-                        row(BLK) + choose("pic.blk") + drag;
+        std::string s = "frames 3\n" + picmenu + (big ? "shot " + shotdir() + "/pics_menu.png\n" : "") + picrow("load pic") +
+                        loadrow(BLK) + choose("pic.blk") + drag;
         if (big) s += "shot " + shotdir() + "/pics_placed_once.png\n";
         s += drag + c.end;
         // A BLK picture returns to the load menu; CANCEL closes both menus.
-        s += "frames 2\n" + cancelrow + picmenu + savepic(BMP, "page.bmp") + row(1) + row(PCX) + choose("page.pcx") +
+        s += "frames 2\n" + cancelrow + picmenu + savepic(BMP, "page.bmp") + picrow("save pic") + saverow(PCX) + choose("page.pcx") +
              cancelrow;
         auto r = run(s);
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -119,7 +119,7 @@ TEST_F(Pictures, APcxPicturesPaletteIsUsedOrThePictureRemapped) {
     // (the interface colours kept).  Remap PIC: the palette stays, the page
     // is converted to it.
     for (int answer : {0, 1}) {
-        const std::string s = loadpic(PCX, "pic.pcx") + "click 160 100 right\nframes 2\n" + row(answer) +
+        const std::string s = loadpic(PCX, "pic.pcx") + "click 160 100 right\nframes 2\n" + remaprow(answer) +
                               picmenu + savepic(BLK, "page.blk") + cancelrow + save("out.spr");
         auto r = run(s);
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -151,9 +151,9 @@ TEST_F(Pictures, SingleSpritesLoadIntoTheCurrentSlotAndSaveAsPictures) {
     // A missing file leaves the load menu up for the next choice; the
     // picture lands in slot 2 however large; its palette is not taken.
     // Save Single with an empty slot does nothing: no file selector opens.
-    const std::string s = slot(2) + picmenu + row(2) + row(PCX) + choose("nothere.pcx") + row(PCX) + choose("one.pcx") +
-                          cancelrow + picmenu + row(3) + row(BMP) + choose("one.bmp") + cancelrow + slot(3) + picmenu +
-                          row(3) + row(BMP) + cancelrow + save("out.spr");
+    const std::string s = slot(2) + picmenu + loadsingle + loadrow(PCX) + choose("nothere.pcx") + loadrow(PCX) +
+                          choose("one.pcx") + cancelrow + picmenu + savesingle + saverow(BMP) + choose("one.bmp") +
+                          cancelrow + slot(3) + picmenu + savesingle + saverow(BMP) + cancelrow + save("out.spr");
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;
     spriteset set(dir.file("out.spr"));

@@ -1,4 +1,4 @@
-// Shared pieces of the picture-exchange scripts: the menus' click points,
+// Shared pieces of the picture-exchange scripts: the menus' clicks,
 // picture fixtures, and pictures made and decoded by Pillow.
 #pragma once
 #include <gtest/gtest.h>
@@ -18,16 +18,25 @@ namespace pics {
 
 using namespace edscript;
 
-// Row k of the picture, load and save menus (CANCEL is row 6).
-inline std::string row(int k) { return "click 60 " + std::to_string(11 + 15 * k) + "\n"; }
-const std::string cancelrow = row(6);
+// The picture menu's rows, and the load and save menus' rows by format.
+inline std::string picrow(const char* name) { return click(PICTURE_CONTROLS, name); }
+inline std::string loadrow(const char* format) { return click(PICTURE_LOAD_CONTROLS, format); }
+inline std::string saverow(const char* format) { return click(PICTURE_SAVE_CONTROLS, format); }
+const std::string cancelrow = picrow("cancel");  // CANCEL is in the same place in all three menus
+const std::string loadsingle = picrow("load single"), savesingle = picrow("save single");
 const std::string picmenu = tool(TOOL_PICTURES);
 const std::string bankswitch = tool(TOOL_BANK);
 inline std::string choose(const std::string& name) { return "type " + name + "\nkey enter\n"; }
-// Load PIC or Save PIC with the format in row k of the load or save menu.
-inline std::string loadpic(int k, const std::string& name) { return picmenu + row(0) + row(k) + choose(name); }
-inline std::string savepic(int k, const std::string& name) { return row(1) + row(k) + choose(name); }
-constexpr int BLK = 0, PAK = 1, PCX = 2, CEL = 3, BMP = 4, LBM = 5;
+// Load PIC or Save PIC in a format of the load or save menu.
+inline std::string loadpic(const char* format, const std::string& name) {
+    return picmenu + picrow("load pic") + loadrow(format) + choose(name);
+}
+inline std::string savepic(const char* format, const std::string& name) {
+    return picrow("save pic") + saverow(format) + choose(name);
+}
+constexpr const char *BLK = "blk", *PAK = "pak", *PCX = "pcx", *CEL = "cel", *BMP = "bmp", *LBM = "lbm";
+// The question after a picture with its own palette: row 0 Use Palette, 1 Remap PIC.
+inline std::string remaprow(int k) { return "click 60 " + std::to_string(11 + 15 * k) + "\n"; }
 
 // A BLK file: the block's two 16-bit sides and its pixels.
 inline bytes blkfile(int w, int h, uint8_t (*f)(int x, int y)) {

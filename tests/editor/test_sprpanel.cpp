@@ -26,6 +26,9 @@ const named_panel PANELS[] = {
     {"text menu", makepanel(TEXT_CONTROLS, TEXT_BOUNDS)},
     {"macro repeat count", makepanel(MACRO_CONTROLS, MACRO_PANEL)},
     {"setup screen", makepanel(SETUP_CONTROLS, SCREEN)},
+    {"picture menu", makepanel(PICTURE_CONTROLS, PICTURE_MENU_PANEL)},
+    {"picture load menu", makepanel(PICTURE_LOAD_CONTROLS, PICTURE_MENU_PANEL)},
+    {"picture save menu", makepanel(PICTURE_SAVE_CONTROLS, PICTURE_MENU_PANEL)},
 };
 
 // The interface images loaded as start-up loads them, for the panels that
