@@ -265,6 +265,8 @@ TEST(ZeptoolHostile, TextFromFilesReachesTheTerminalEscaped) {
     const std::string odd = "n\x1b[2J\xff.pcx";
     zep_test_write(d.file(odd), zep_test_read(d.file("p.pcx")));
     zep_test_write(d.file("m\x1b[2J.bmp"), zep_test_read(d.file("p.pcx")));  // named unlike its content
+    const std::string c1 = "q\xc2\x9b\x7f.pcx";  // a C1 control and DEL, which JSON strings may hold raw
+    zep_test_write(d.file(c1), zep_test_read(d.file("p.pcx")));
     struct {
         const char* what;
         std::vector<std::string> args;
@@ -278,6 +280,7 @@ TEST(ZeptoolHostile, TextFromFilesReachesTheTerminalEscaped) {
         {"an unknown command", {"\x1b[2Jx"}, false, "unknown command '\\x1b[2Jx'"},
         {"a warning naming a file", {"convert", "m\x1b[2J.bmp", "o.png"}, false,
          "warning: m\\x1b[2J.bmp: its content is PCX"},
+        {"a file name in JSON", {"info", "--json", c1}, true, "\"file\":\"q\\u009b\\u007f.pcx\""},
         {"a member name the library cannot hold", {"lib", "create", "l.dat", odd}, false,
          "n\\x1b[2J\\xff.pcx: a member name has 1 to 12 printable ASCII characters"},
     };

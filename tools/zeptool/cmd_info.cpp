@@ -362,7 +362,7 @@ int zt_info(const zt_args& args) {
         if (json_mode && !s) {
             ojson line = {{"file", path}};
             line.update(record);
-            printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+            printf("%s\n", zt_json_shown(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)).c_str());
         }
     }
     return status;

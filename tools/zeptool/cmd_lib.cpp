@@ -129,7 +129,9 @@ static int lib_list(const lib_options& o) {
     if (o.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& m : members) list.push_back({{"name", m.first}, {"size", m.second}});
-        printf("%s\n", nlohmann::ordered_json({{"file", o.rest[0]}, {"members", list}}).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+        printf("%s\n", zt_json_shown(nlohmann::ordered_json({{"file", o.rest[0]}, {"members", list}})
+                                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+                           .c_str());
         return 0;
     }
     for (const auto& m : members) printf("%-12s %10u\n", m.first.c_str(), m.second);

@@ -237,6 +237,27 @@ void zt_note(const char* fmt, ...) {
     va_end(ap);
 }
 
+std::string zt_json_shown(const std::string& dumped) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(dumped.size());
+    for (size_t i = 0; i < dumped.size(); i++) {
+        const unsigned char c = static_cast<unsigned char>(dumped[i]);
+        const unsigned char next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+        if (c == 0x7F) {
+            out += "\\u007f";
+        } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            out += "\\u00";
+            out += hex[next >> 4];
+            out += hex[next & 15];
+            i++;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 void zt_warn(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);

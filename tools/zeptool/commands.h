@@ -27,6 +27,10 @@ void zt_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // "z
 void zt_warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));  // "zeptool: warning: ..."
 // Every message escapes the bytes a terminal would act on (control
 // characters, bytes that are not UTF-8), so text from files shows as text.
+// JSON text as dump() gives it, with DEL and the C1 controls (U+0080 to
+// U+009F), which JSON strings may hold raw, written as \u escapes: the
+// same value, and nothing a terminal acts on.
+std::string zt_json_shown(const std::string& dumped);
 
 // Command-line options: "--name value" for the names in valued, "--name"
 // alone for those in flags; everything else is positional.
