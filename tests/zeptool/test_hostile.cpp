@@ -67,6 +67,35 @@ TEST(ZeptoolHostile, AnAtlasCannotAskForASetLargerThanTheReadersTake) {
     }
 }
 
+// A GIF's header gives the screen's size; a file with no image in it is
+// refused without making that screen.
+TEST(ZeptoolHostile, AGifScreenIsMadeOnlyForAnImage) {
+    auto gif = [](const std::string& body) {
+        std::string g = "GIF89a";
+        g += {char(0x88), char(0x13), char(0x88), char(0x13), 0, 0, 0};  // 5000x5000, no colour table
+        return g + body + ";";
+    };
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"a screen and nothing on it", gif("")},
+        {"a screen with a graphics control and a comment", gif(std::string("!\xf9\x04\x00\x0a\x00\x00\x00", 8) +
+                                                                  std::string("!\xfe\x02hi\x00", 6))},
+    };
+    for (auto& c : cases) {
+        zep_temp_dir d;
+        zep_test_write(d.file("g.gif"), zt_bytes(c.file.begin(), c.file.end()));
+        auto r = zt_run(d, {"convert", "g.gif", "o.png"});
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.errors;
+        EXPECT_NE(r.errors.find("g.gif: not a readable GIF: no frames"), std::string::npos) << c.what << ": " << r.errors;
+        // The screen would be 125 MB.
+        if (!SANITIZED) {
+            EXPECT_LT(r.peak_kb, 40L * 1024) << c.what;
+        }
+    }
+}
+
 TEST(ZeptoolHostile, TextPalettesAreReadInMemoryOfTheFilesSize) {
     struct {
         const char* what;

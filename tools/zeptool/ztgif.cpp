@@ -239,7 +239,9 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
         err = "a screen of " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", more than the tool holds";
         return false;
     }
-    std::vector<uint8_t> rgba(screen * 4, 0), index(screen, 0), saved_rgba, saved_index;
+    // The screen is made at the first image: a file without one costs no
+    // more than its own bytes, whatever size its header gives.
+    std::vector<uint8_t> rgba, index, saved_rgba, saved_index;
     // The graphics control of the next image, and what the last one asks
     // to be done with its area.
     int disposal = 0, transparent = -1;
@@ -302,6 +304,10 @@ bool zt_gif_decode(const uint8_t* data, size_t size, size_t max_frames, zt_gif_m
             err = "more frames than the tool holds at once";
             DGifCloseFile(gif, &e);
             return false;
+        }
+        if (rgba.empty()) {
+            rgba.assign(screen * 4, 0);
+            index.assign(screen, 0);
         }
         if (transparent >= 0 && m.transparent < 0) m.transparent = transparent;
         // What the previous image left.
