@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "editor/sprcommon.h"
@@ -14,6 +15,7 @@
 #include "editor/sprinput.h"
 #include "editor/sprlayout.h"
 #include "editor/sprmain.h"
+#include "editor/sprpanel.h"
 #include "editor/sprpics.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
@@ -50,27 +52,29 @@ static bool loadpalettefile(const char* name, uint8_t* pal) {
 
 void drawcol(int16_t which) {
     uint8_t c = which == 1 ? col : col2;
-    int16_t x = which == 1 ? 3 : 84;
+    // Inside the box's frame, the number near its top-left.
+    const rect box = which == 1 ? LEFT_COLOUR_BOX : RIGHT_COLOUR_BOX;
+    const rect inner = {int16_t(box.x1 + 1), int16_t(box.y1 + 1), int16_t(box.x2 - 1), int16_t(box.y2 - 1)};
     moff();
     wsetcolor(c);
-    wbar(x, 173, int16_t(x + 28), 191);
+    wbar(inner);
     opaquetext();
-    zepprintf(int16_t(x + 2), 178, nullptr, "%i", int(c));
+    zepprintf(int16_t(inner.x1 + 2), int16_t(inner.y1 + 5), nullptr, "%i", int(c));
     mon();
 }
 
 static int16_t gridcolour(int16_t x, int16_t y) {
-    x = clampi(x, 2, 97);
-    y = clampi(y, 133, 164);
-    return clampi((x - 2) / 3 + 32 * ((y - 133) / 4), 0, 255);
+    x = clampi(x, PALETTE_GRID.x1, PALETTE_GRID.x2);
+    y = clampi(y, PALETTE_GRID.y1, PALETTE_GRID.y2);
+    return clampi(palettecolour(x, y), 0, 255);
 }
 
 static void flashswatch(int16_t k) {
-    int16_t x = int16_t(2 + 3 * (k % 32)), y = int16_t(133 + 4 * (k / 32));
+    const rect r = swatch(k % PALETTE_COLUMNS, k / PALETTE_COLUMNS);
     const uint8_t colours[3] = {0, 1, uint8_t(k)};
     for (uint8_t c : colours) {
         wsetcolor(c);
-        wrectangle(x, y, int16_t(x + 2), int16_t(y + 3));
+        wrectangle(r);
         wretrace();
     }
 }
@@ -84,7 +88,7 @@ void highlight_color() {
 int16_t choosecolor(int16_t x, int16_t y) {
     int16_t k = 0;
     if (x > 0) {
-        msetbounds(2, 133, 97, 164);
+        msetbounds(PALETTE_GRID);
         in_color_box = 1;
         moff();
         do {
@@ -94,13 +98,13 @@ int16_t choosecolor(int16_t x, int16_t y) {
             opaquetext();
             zepprintf(x, y, nullptr, "%i%s%s", int(k), k < 100 ? " " : "", k < 10 ? " " : "");
             wsetcolor(uint8_t(k));
-            wbar(20, 2, 108, 14);
+            wbar(COLOUR_SAMPLE);
         } while (!pbut);
         freepointer();
         noclick();
         mon();
     } else {
-        const int16_t box = clampi(-x - 1, 0, 6);
+        const int16_t box = clampi(-x - 1, 0, EXTRA_BOXES - 1);
         do {
             readmouse();
             moff();
@@ -110,7 +114,7 @@ int16_t choosecolor(int16_t x, int16_t y) {
             drawcol(2);
             col2 = keep;
             wsetcolor(uint8_t(k));
-            wbar(int16_t(135 + 12 * box), 105, int16_t(146 + 12 * box), 114);
+            wbar(extrafill(box));
             mon();
         } while (!pbut);
         freepointer();
@@ -165,21 +169,39 @@ void copycol(int16_t a, int16_t b) {
 
 // ---- the palette editor ----
 
-static int16_t trackrow(int i) { return int16_t(10 * i); }
+constexpr panel COLOUR_EDITOR = makepanel(COLOUR_CONTROLS, COLOUR_PANEL);
+constexpr int SET = controlindex(COLOUR_CONTROLS, "set"), BLEND = controlindex(COLOUR_CONTROLS, "blend"),
+              COPY = controlindex(COLOUR_CONTROLS, "copy"), LOAD = controlindex(COLOUR_CONTROLS, "load"),
+              SAVE = controlindex(COLOUR_CONTROLS, "save"), EXIT = controlindex(COLOUR_CONTROLS, "exit");
+// Channel i's step down, step up and knob.
+static int stepdown(int i) { return COLOUR_CHANNEL_CONTROLS * (i - 1); }
+static int stepup(int i) { return stepdown(i) + 1; }
+static int knob(int i) { return stepdown(i) + 2; }
+static_assert(controlindex(COLOUR_CONTROLS, "blue knob") == 3 * COLOUR_CHANNEL_CONTROLS - 1);
 
-static void drawknob(int i) { wputblock(int16_t(30 + val[i]), int16_t(trackrow(i) + 6), sprtools[IMG_KNOB], 0); }
+// The controls with each knob at its channel's value.
+static control shown[std::size(COLOUR_CONTROLS)];
+static const panel SHOWN_EDITOR = makepanel(shown, COLOUR_PANEL);
+static void placeknobs() {
+    for (size_t k = 0; k < std::size(COLOUR_CONTROLS); k++) shown[k] = COLOUR_CONTROLS[k];
+    for (int i = 1; i <= 3; i++) shown[knob(i)] = knobat(COLOUR_CONTROLS[knob(i)], val[i]);
+}
 
+static void drawknob(int i) { panel_drawface(knobat(COLOUR_CONTROLS[knob(i)], val[i])); }
+
+// Takes the knob away: its area cleared, the track drawn again across it.
 static void wipeknob(int i) {
-    const int16_t v = val[i], r = trackrow(i);
+    const rect r = knobat(COLOUR_CONTROLS[knob(i)], val[i]).hit.r;
+    const int16_t y = channeltrack(i).y1;
     wsetcolor(0);
-    wbar(int16_t(30 + v), int16_t(r + 6), int16_t(35 + v), int16_t(r + 15));
+    wbar(r);
     wsetcolor(1);
-    wline(int16_t(30 + v), int16_t(r + 10), int16_t(35 + v), int16_t(r + 10));
+    wline({r.x1, y, r.x2, y});
 }
 
 static void showvalue(int i) {
     opaquetext();
-    zepprintf(110, int16_t(trackrow(i) + 7), nullptr, val[i] < 10 ? "%i " : "%i", int(val[i]));
+    zepprintf(CHANNEL_VALUE_X, int16_t(channely(i) + 1), nullptr, val[i] < 10 ? "%i " : "%i", int(val[i]));
 }
 
 // Entry c takes the slider values and goes to the display alone.
@@ -191,10 +213,10 @@ static void applyentry(int16_t c) {
 static void statusline(const char* word, int16_t numberx, int16_t c) {
     moff();
     wsetcolor(0);
-    wbar(1, 80, 130, 109);
+    wbar(COLOUR_STATUS);
     opaquetext();
-    wouttextxy(10, 80, nullptr, word);
-    zepprintf(numberx, 80, nullptr, "%i", int(c));
+    wouttextxy(STATUS_X, STATUS_Y, nullptr, word);
+    zepprintf(numberx, STATUS_Y, nullptr, "%i", int(c));
     mon();
 }
 
@@ -202,45 +224,31 @@ static void setupeditor(int16_t c) {
     noclick();
     wsetpalette(0, 255, palette);
     for (int i = 1; i <= 3; i++) val[i] = palette[c * 3 + i - 1];
+    placeknobs();
     moff();
     wsetcolor(0);
-    wbar(1, 1, 130, 130);
-    msetbounds(1, 1, 130, 130);
+    wbar(COLOUR_PANEL);
+    msetbounds(COLOUR_PANEL);
     wsetcolor(uint8_t(c));
-    wbar(20, 2, 108, 14);
-    wputblock(25, 60, sprtools[IMG_SET], 0);
-    wputblock(40, 60, sprtools[IMG_COPY], 0);
-    wputblock(55, 60, sprtools[IMG_BLEND], 0);
-    wputblock(79, 60, sprtools[IMG_LOAD], 0);
-    wputblock(94, 60, sprtools[IMG_SAVE], 0);
-    wputblock(50, 110, sprtools[IMG_EXIT], 0);
-    for (int i = 1; i <= 3; i++) {
-        const int16_t r = trackrow(i);
-        wsetcolor(1);
-        wline(30, int16_t(r + 10), 99, int16_t(r + 10));
-        wputblock(21, int16_t(r + 6), sprtools[IMG_MINUS], 0);
-        wputblock(99, int16_t(r + 6), sprtools[IMG_PLUS], 0);
-        drawknob(i);
-        showvalue(i);
-    }
+    wbar(COLOUR_SAMPLE);
+    wsetcolor(1);
+    for (int i = 1; i <= 3; i++) wline(channeltrack(i));
     opaquetext();
-    wouttextxy(10, 17, nullptr, "R");
-    wouttextxy(10, 27, nullptr, "G");
-    wouttextxy(10, 37, nullptr, "B");
-    wouttextxy(10, 80, nullptr, "Set");
-    zepprintf(42, 80, nullptr, "%i", int(c));
+    panel_draw(SHOWN_EDITOR);
+    for (int i = 1; i <= 3; i++) showvalue(i);
+    zepprintf(STATUS_SET_X, STATUS_Y, nullptr, "%i", int(c));
     mon();
 }
 
 // Drags the knob of channel i along its track while a button is down.
 static void dragknob(int i, int16_t c) {
-    const int16_t line = int16_t(trackrow(i) + 8);
-    msetbounds(30, line, 93, line);
+    const rect track = channeldrag(i);
+    msetbounds(track);
     for (;;) {
         moff();
-        wclip(0, 0, 98, 63);
+        wclip(COLOUR_DRAG_CLIP);
         wipeknob(i);
-        val[i] = clampi(px - 30, 0, 63);
+        val[i] = clampi(px - track.x1, 0, COLOUR_MAX);
         drawknob(i);
         fullclip();
         applyentry(c);
@@ -259,7 +267,7 @@ static void palettefile(bool save) {
     mon();
     freepointer();
     char* name = wfilesel("pal", save ? "Save a palette file" : "Load a palette file", 60, 10, background, save ? WFILE_SAVE : WFILE_LOAD);
-    msetbounds(1, 1, 130, 130);
+    msetbounds(COLOUR_PANEL);
     if (name) {
         if (save) {
             if (!wsavepalette(name, palette)) timedmessage("Could not save the palette!");
@@ -279,16 +287,16 @@ static void palettefile(bool save) {
 
 // Blend or copy: two colours chosen in the palette grid; c becomes the second.
 static void pairoperation(const char* word, int16_t* c, void (*operation)(int16_t, int16_t)) {
-    statusline(word, 58, *c);
+    statusline(word, STATUS_PAIR_X, *c);
     noclick();
-    const int16_t a = choosecolor(58, 80);
+    const int16_t a = choosecolor(STATUS_PAIR_X, STATUS_Y);
     if (a < 0) return;
     moff();
     opaquetext();
-    wouttextxy(10, 89, nullptr, "to");
-    zepprintf(58, 89, nullptr, "%i", int(*c));
+    wouttextxy(STATUS_X, STATUS_SECOND_Y, nullptr, "to");
+    zepprintf(STATUS_PAIR_X, STATUS_SECOND_Y, nullptr, "%i", int(*c));
     mon();
-    const int16_t b = choosecolor(58, 89);
+    const int16_t b = choosecolor(STATUS_PAIR_X, STATUS_SECOND_Y);
     if (b < 0) return;
     *c = b;
     operation(a, b);
@@ -298,7 +306,7 @@ static void pairoperation(const char* word, int16_t* c, void (*operation)(int16_
 static void stepchannel(int i, int delta, int16_t c, int16_t* pause) {
     moff();
     wipeknob(i);
-    val[i] = clampi(val[i] + delta, 0, 63);
+    val[i] = clampi(val[i] + delta, 0, COLOUR_MAX);
     drawknob(i);
     applyentry(c);
     showvalue(i);
@@ -324,34 +332,39 @@ void editcol() {
                 pause = 40;
                 continue;
             }
+            // Each channel, then the buttons, asks where the pointer is
+            // now: a step may have waited for the button to come up.
             for (int i = 1; i <= 3; i++) {
-                const int16_t r = trackrow(i), v = val[i];
-                if (clicked({21, int16_t(r + 6), 30, int16_t(r + 15)}))
+                placeknobs();
+                const int k = panel_hit(SHOWN_EDITOR, px, py);
+                if (k == stepdown(i))
                     stepchannel(i, -1, c, &pause);
-                else if (clicked({99, int16_t(r + 6), 109, int16_t(r + 15)}))
+                else if (k == stepup(i))
                     stepchannel(i, +1, c, &pause);
-                else if (clicked({int16_t(30 + v), int16_t(r + 6), int16_t(35 + v), int16_t(r + 15)}))
+                else if (k == knob(i))
                     dragknob(i, c);
             }
-            if (clicked({25, 60, 40, 75})) {
-                statusline("Set", 42, c);
+            placeknobs();
+            const int k = panel_hit(SHOWN_EDITOR, px, py);
+            if (k == SET) {
+                statusline("Set", STATUS_SET_X, c);
                 noclick();
-                const int16_t k = choosecolor(42, 80);
-                if (k >= 0) c = k;
+                const int16_t chosen = choosecolor(STATUS_SET_X, STATUS_Y);
+                if (chosen >= 0) c = chosen;
                 again = true;
-            } else if (clicked({55, 60, 78, 75})) {
+            } else if (k == BLEND) {
                 pairoperation("Blend", &c, blendcol);
                 again = true;
-            } else if (clicked({40, 60, 56, 75})) {
+            } else if (k == COPY) {
                 pairoperation("Copy", &c, copycol);
                 again = true;
-            } else if (clicked({79, 60, 94, 75})) {
+            } else if (k == LOAD) {
                 palettefile(false);
                 again = true;
-            } else if (clicked({94, 60, 109, 75})) {
+            } else if (k == SAVE) {
                 palettefile(true);
                 again = true;
-            } else if (clicked({50, 110, 70, 125})) {
+            } else if (k == EXIT) {
                 again = done = true;
             }
         }
@@ -363,26 +376,27 @@ void editcol() {
 
 // ---- the picture palette question ----
 
+constexpr panel REMAP_QUESTION = makepanel(REMAP_CONTROLS, REMAP_BOUNDS);
+constexpr int USE_PALETTE = controlindex(REMAP_CONTROLS, "use palette"), REMAP = controlindex(REMAP_CONTROLS, "remap");
+
 void askremap() {
     moff();
     wsetcolor(0);
-    wbar(1, 1, 130, 130);
-    wbutt(5, 5, 125, 18);
-    wbutt(5, 20, 125, 33);
+    wbar(COLOUR_PANEL);
     wtextcolor(255);
     wtexttransparent(0);
-    wouttextxy(30, 7, nullptr, "Use Palette");
-    wouttextxy(30, 22, nullptr, "Remap PIC");
+    panel_draw(REMAP_QUESTION);
     mon();
-    msetbounds(1, 1, 130, 33);
+    msetbounds(REMAP_QUESTION.bounds);
     for (;;) {
         readmouse();
         if (pbut != 1) continue;
-        if (5 < py && py < 18) {
+        const int k = panel_hit(REMAP_QUESTION, px, py);
+        if (k == USE_PALETTE) {
             memcpy(palette, palr, WPAL_BYTES);
             break;
         }
-        if (20 < py && py < 33) {
+        if (k == REMAP) {
             moff();
             fullclip();
             savescreen();

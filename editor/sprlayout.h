@@ -378,7 +378,7 @@ constexpr control ANI_CONTROLS[] = {
     {"sprite", NO_FACE, NO_HIT, "Sprite:", 10, 27},
     {"delay", NO_FACE, NO_HIT, " Delay:", 10, 37},
 };
-constexpr rect ANI_PANEL = {1, 1, 130, 130};  // cleared in 0; the pointer stays on it
+constexpr rect ANI_PANEL = GRID_AREA;  // cleared in 0; the pointer stays on it
 // Field k's value: cleared and written here, in the small font one row lower.
 constexpr rect anivalue(int k) { return {80, int16_t(7 + 10 * k), 103, int16_t(14 + 10 * k)}; }
 constexpr int16_t ANI_FRAME_X = 35, ANI_FRAME_Y = 60;  // where a frame is drawn
@@ -386,6 +386,68 @@ constexpr rect ANI_FRAME = {35, 60, 98, 124};          // cleared under a frame;
 constexpr rect ANI_PREVIEW = {35, 60, 98, 109};        // what the panel shows of a frame, above Animate
 constexpr rect ANI_PLAY_AREA = {2, 64, 129, 128};      // cleared on the screen and the background before a playback
 constexpr rect ANI_AFTER_PLAY = {35, 60, 98, 125};     // cleared after a playback
+
+// The palette editor, over the grid: for each channel (1 red, 2 green,
+// 3 blue) its step down, step up and knob on a track; Set, Blend, Copy,
+// Load, Save and the exit image; the channels' letters and the status
+// line's first word.  Every control answers strictly inside its old area,
+// which for most reaches a column or two past the image's right edge,
+// onto the background or the black first column of the image beside it.  The knobs are placed at
+// value 0 here; knobat() moves one to its channel's value.
+constexpr int16_t channely(int i) { return int16_t(10 * i + 6); }  // the top of channel i's row
+constexpr control channelcontrol(const char* name, int16_t image, int16_t x, int i, int16_t hitx2) {
+    return imagecontrol(name, image, x, channely(i), strict({x, channely(i), hitx2, int16_t(channely(i) + 9)}));
+}
+constexpr control COLOUR_CONTROLS[] = {
+    channelcontrol("red -", IMG_MINUS, 21, 1, 30),
+    channelcontrol("red +", IMG_PLUS, 99, 1, 109),
+    channelcontrol("red knob", IMG_KNOB, 30, 1, 35),
+    channelcontrol("green -", IMG_MINUS, 21, 2, 30),
+    channelcontrol("green +", IMG_PLUS, 99, 2, 109),
+    channelcontrol("green knob", IMG_KNOB, 30, 2, 35),
+    channelcontrol("blue -", IMG_MINUS, 21, 3, 30),
+    channelcontrol("blue +", IMG_PLUS, 99, 3, 109),
+    channelcontrol("blue knob", IMG_KNOB, 30, 3, 35),
+    imagecontrol("set", IMG_SET, 25, 60, strict({25, 60, 40, 75})),
+    imagecontrol("blend", IMG_BLEND, 55, 60, strict({55, 60, 78, 75})),
+    imagecontrol("copy", IMG_COPY, 40, 60, strict({40, 60, 56, 75})),
+    imagecontrol("load", IMG_LOAD, 79, 60, strict({79, 60, 94, 75})),
+    imagecontrol("save", IMG_SAVE, 94, 60, strict({94, 60, 109, 75})),
+    imagecontrol("exit", IMG_EXIT, 50, 110, strict({50, 110, 70, 125})),
+    {"red", NO_FACE, NO_HIT, "R", 10, 17},
+    {"green", NO_FACE, NO_HIT, "G", 10, 27},
+    {"blue", NO_FACE, NO_HIT, "B", 10, 37},
+    {"status", NO_FACE, NO_HIT, "Set", 10, 80},
+};
+constexpr int COLOUR_CHANNEL_CONTROLS = 3;  // control 3(i - 1) is channel i's step down, then its step up and knob
+constexpr int16_t COLOUR_MAX = 63;          // a channel's largest value, the knob's largest move
+constexpr rect COLOUR_PANEL = GRID_AREA;    // cleared in 0; the pointer stays on it
+constexpr rect COLOUR_SAMPLE = {20, 2, 108, 14};  // filled with the colour edited or pointed at
+// The knob c (placed at value 0) at value v: face and hit area moved right.
+constexpr control knobat(control c, int v) {
+    c.face.x1 = int16_t(c.face.x1 + v), c.face.x2 = int16_t(c.face.x2 + v);
+    c.hit.r.x1 = int16_t(c.hit.r.x1 + v), c.hit.r.x2 = int16_t(c.hit.r.x2 + v);
+    return c;
+}
+// Channel i's track, drawn in 1 under its knob from the knob's first x.
+constexpr segment channeltrack(int i) { return {30, int16_t(channely(i) + 4), 99, int16_t(channely(i) + 4)}; }
+// While a knob is dragged the pointer stays on this line and drawing is
+// clipped to COLOUR_DRAG_CLIP, left of the step-up images.
+constexpr rect channeldrag(int i) { return {30, int16_t(channely(i) + 2), int16_t(30 + COLOUR_MAX), int16_t(channely(i) + 2)}; }
+constexpr rect COLOUR_DRAG_CLIP = {0, 0, 98, 63};
+constexpr int16_t CHANNEL_VALUE_X = 110;  // each value on its channel's row, one line down
+// The status line: cleared, a word at its left, one or two colour numbers.
+constexpr rect COLOUR_STATUS = {1, 80, 130, 109};
+constexpr int16_t STATUS_X = 10, STATUS_Y = 80, STATUS_SECOND_Y = 89;
+constexpr int16_t STATUS_SET_X = 42, STATUS_PAIR_X = 58;  // the number after "Set", after "Blend" or "Copy"
+
+// The picture palette question over the grid: two buttons, each answering
+// along its whole rows (where the pointer is on the screen does not matter).
+constexpr control REMAP_CONTROLS[] = {
+    {"use palette", {5, 5, 125, 18}, strict({-1, 5, 320, 18}), "Use Palette", 30, 7},
+    {"remap", {5, 20, 125, 33}, strict({-1, 20, 320, 33}), "Remap PIC", 30, 22},
+};
+constexpr rect REMAP_BOUNDS = {1, 1, 130, 33};
 
 // The grid grab dialog: its panel and title, the eight value fields (their
 // labels to the left of them), and View, Grab and Exit.  A field or a

@@ -31,9 +31,9 @@ struct loopcase {
 
 const loopcase loops[] = {
     {"palette editor", palette_editor, false, true},
-    {"palette editor, choosing its colour", palette_editor + click(32, 67) + settle, false, true},
-    {"palette editor, choosing colours to blend", palette_editor + click(66, 67) + settle, false, true},
-    {"palette editor, dragging a slider knob", palette_editor + moveto(32, 20) + "press left\n" + settle, true, false},
+    {"palette editor, choosing its colour", palette_editor + click(COLOUR_CONTROLS, "set") + settle, false, true},
+    {"palette editor, choosing colours to blend", palette_editor + click(COLOUR_CONTROLS, "blend") + settle, false, true},
+    {"palette editor, dragging a slider knob", palette_editor + moveto(hitof(COLOUR_CONTROLS, "red knob")) + "press left\n" + settle, true, false},
     {"spray options", tool(TOOL_SPRAY, "right") + settle, false, true},
     {"extra colour box pick", extrabox(2, "right") + settle, false, true},
     {"page grab (tool 34)", bank + settle + tool(TOOL_GRAB) + settle, false, true},

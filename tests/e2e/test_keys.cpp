@@ -104,7 +104,7 @@ TEST_F(KeysRun, KeysTypedWhileADialogShowsStayThere) {
         {"the spray options", tool(TOOL_SPRAY, "right") + "frames 3\n",
          "type lb\n", "key enter\nframes 5\n" + drag + store},
         {"the palette editor", click(PALETTE_EDIT_AREA) + "frames 3\n", "type fl\n",
-         click(60, 117) + "frames 5\n" + drag + store},
+         click(COLOUR_CONTROLS, "exit") + "frames 5\n" + drag + store},
         {"the quit question", tool(TOOL_QUIT), "type l\n", cancel + "frames 5\n" + drag + store},
     };
     for (const auto& c : cases) {

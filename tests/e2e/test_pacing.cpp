@@ -35,7 +35,8 @@ std::string repeat(const std::string& s, int n) {
 const std::string dots = cell(19, 19) + settle + cell(29, 29) + settle;
 const std::string oneframe =
     dots + bank + settle + tool(TOOL_ROTATE) + settle + click(ROTATE_CONTROLS, "one frame") + settle;
-const std::string palette_editor = click(PALETTE_EDIT_AREA) + settle + repeat(click(25, 20) + settle, 70);
+const std::string palette_editor =
+    click(PALETTE_EDIT_AREA) + settle + repeat(click(COLOUR_CONTROLS, "red -") + settle, 70);
 
 // The steps held and clicked on panels.
 const rect macro_plus = hitof(MACRO_CONTROLS, "+").r, spray_size_plus = hitof(SPRAY_CONTROLS, "size +").r;
@@ -58,7 +59,8 @@ protected:
 };
 
 TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
-    const hitarea spriteplus = hitof(ANI_CONTROLS, "sprite +"), firstplus = hitof(COPY_CONTROLS, "first +");
+    const hitarea spriteplus = hitof(ANI_CONTROLS, "sprite +"), firstplus = hitof(COPY_CONTROLS, "first +"),
+                  redplus = hitof(COLOUR_CONTROLS, "red +");
     const heldcase cases[] = {
         {"next slot, 70 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 70, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 9},
         {"next slot, 7 frames", "", midx(NEXT_AREA.r), midy(NEXT_AREA.r), 7, midx(NEXT_AREA.r), midy(NEXT_AREA.r), 1},
@@ -79,9 +81,12 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
         {"angle snap, 2 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 2, 49, 5, 180},
         {"angle snap, 7 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 7, 49, 5, 270},
         {"angle snap, 14 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 14, 49, 5, 90},
-        {"palette editor red +, 35 frames", palette_editor, 104, 20, 35, 104, 20, 9},
-        {"palette editor red +, 70 frames", palette_editor, 104, 20, 70, 104, 20, 16},
-        {"palette editor red +, 105 frames", palette_editor, 104, 20, 105, 104, 20, 25},
+        {"palette editor red +, 35 frames", palette_editor, midx(redplus.r), midy(redplus.r), 35, midx(redplus.r),
+         midy(redplus.r), 9},
+        {"palette editor red +, 70 frames", palette_editor, midx(redplus.r), midy(redplus.r), 70, midx(redplus.r),
+         midy(redplus.r), 16},
+        {"palette editor red +, 105 frames", palette_editor, midx(redplus.r), midy(redplus.r), 105, midx(redplus.r),
+         midy(redplus.r), 25},
         {"spray options size +, 35 frames", tool(TOOL_SPRAY, "right") + settle, midx(spray_size_plus),
          midy(spray_size_plus), 35, midx(spray_size_plus), midy(spray_size_plus), 6},
     };

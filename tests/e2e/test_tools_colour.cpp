@@ -28,14 +28,17 @@ TEST_F(ColourRun, APaletteEditIsSavedByteForByte) {
     ASSERT_GT(g0, 0);
     // The left button's colour becomes 40; the editor opens on it.
     std::string s = colour(c) + click(108, 150) + "frames 5\nshot " + shotfile("tools_palette_editor.png") + "\n";
-    s += click(104, 20) + click(104, 20);  // red + 2
-    s += click(25, 30);                    // green - 1
+    s += click(COLOUR_CONTROLS, "red +") + click(COLOUR_CONTROLS, "red +");
+    s += click(COLOUR_CONTROLS, "green -");
     // The blue knob dragged to 10.
-    s += "move " + std::to_string(32 + b0) + " 40\npress left\nframes 2\nmove 40 40\nframes 2\nrelease left\nframes 2\n";
+    const hitarea blueknob = knobat(COLOUR_CONTROLS[controlindex(COLOUR_CONTROLS, "blue knob")], b0).hit;
+    s += moveto(blueknob) + "press left\nframes 2\n" + moveto(channeldrag(3).x1 + 10, midy(blueknob.r)) +
+         "frames 2\nrelease left\nframes 2\n";
     // Copy 40 to 41, then Set 42 and step its red down once.
-    s += click(48, 67) + colour(c) + colour(41) + click(32, 67) + colour(42) + click(25, 20);
+    s += click(COLOUR_CONTROLS, "copy") + colour(c) + colour(41) + click(COLOUR_CONTROLS, "set") + colour(42) +
+         click(COLOUR_CONTROLS, "red -");
     s += "shot " + shotfile("tools_palette_edited.png") + "\n";
-    s += click(101, 67) + "type edit.pal\nkey enter\n" + click(60, 117);
+    s += click(COLOUR_CONTROLS, "save") + "type edit.pal\nkey enter\n" + click(COLOUR_CONTROLS, "exit");
     auto r = run(s);
     ASSERT_EQ(r.status, 0) << r.errors;
 

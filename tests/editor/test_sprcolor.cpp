@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/sprinput.h"
+#include "editor/sprlayout.h"
 #include "editor/sprpics.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/formats/wsave.h"
@@ -23,11 +24,20 @@ using bytes = std::vector<unsigned char>;
 std::string click(int x, int y, const char* b = "left") {
     return "click " + std::to_string(x) + " " + std::to_string(y) + " " + b + "\n";
 }
+// The middle of the area of the palette editor's control of that name, or
+// of a knob moved to value v.
+hitarea controlarea(const char* name) { return COLOUR_CONTROLS[controlindex(COLOUR_CONTROLS, name)].hit; }
+hitarea knobarea(const char* name, int v) { return knobat(COLOUR_CONTROLS[controlindex(COLOUR_CONTROLS, name)], v).hit; }
+std::string at(const char* how, hitarea a) {
+    return std::string(how) + " " + std::to_string(midx(a.r)) + " " + std::to_string(midy(a.r)) + "\n";
+}
+std::string press(const char* name) { return at("click", controlarea(name)); }
 // Buttons of the palette editor.
-std::string minus(int ch) { return click(25, 10 * ch + 10); }
-std::string plus(int ch) { return click(104, 10 * ch + 10); }
-const std::string set = click(32, 67), copy = click(48, 67), blend = click(66, 67), load = click(86, 67),
-                  save = click(101, 67), done = click(60, 117);
+const char* const CHANNELS[] = {"red", "green", "blue"};
+std::string minus(int ch) { return press((std::string(CHANNELS[ch - 1]) + " -").c_str()); }
+std::string plus(int ch) { return press((std::string(CHANNELS[ch - 1]) + " +").c_str()); }
+const std::string set = press("set"), copy = press("copy"), blend = press("blend"), load = press("load"),
+                  save = press("save"), done = press("exit");
 
 class Colour : public EditorTest {
 protected:
@@ -158,8 +168,8 @@ TEST_F(Colour, SlidersStepWithinTheirLimits) {
     wsetrgb(40, 1, 62, 30, palette);
     editor(40, minus(1) + minus(1) + minus(1) + plus(2) + plus(2) + plus(3) +
                    // The green knob dragged far to the left, the blue one far right.
-                   "move 94 28\npress left\nframes 1\nmove 0 28\nframes 1\nrelease left\nframes 1\n" +
-                   "move 63 38\npress left\nframes 1\nmove 300 38\nframes 1\nrelease left\nframes 1\n");
+                   at("move", knobarea("green knob", 63)) + "press left\nframes 1\nmove 0 28\nframes 1\nrelease left\nframes 1\n" +
+                   at("move", knobarea("blue knob", 31)) + "press left\nframes 1\nmove 300 38\nframes 1\nrelease left\nframes 1\n");
     EXPECT_EQ(rgb(40, 0), 0);
     EXPECT_EQ(rgb(40, 1), 0);
     EXPECT_EQ(rgb(40, 2), 63);
@@ -171,7 +181,7 @@ TEST_F(Colour, HoldingTheRightButtonOnAnArrowStepsEverFaster) {
     auto held = [&](int ms) {
         SetUp();
         wsetrgb(40, 0, 0, 0, palette);
-        editor(40, "move 104 30\npress right\nwait " + std::to_string(ms) + "\nrelease right\nframes 1\n");
+        editor(40, at("move", controlarea("green +")) + "press right\nwait " + std::to_string(ms) + "\nrelease right\nframes 1\n");
         int v = rgb(40, 1);
         TearDown();
         return v;
@@ -242,7 +252,7 @@ TEST_F(Colour, PaletteFilesAreSavedAndLoadedWithTheColourLock) {
 TEST_F(Colour, ThePicturePaletteQuestion) {
     for (int i = 0; i < 768; i++) palr[i] = uint8_t(63 - i % 64);
     // "Use Palette": the picture's palette with the interface colours imposed.
-    input(click(60, 10));
+    input(at("click", {REMAP_CONTROLS[0].face, edges::out}));
     askremap();
     bytes want(palr, palr + 768);
     imposeinterfacegreys(want.data());
@@ -260,7 +270,7 @@ TEST_F(Colour, ThePicturePaletteQuestion) {
     wsetrgb(77, 40, 0, 0, palette);
     const bytes editorpal = pal();
     const std::vector<uint8_t> screen(zep_screen, zep_screen + 64000);
-    input(click(60, 40) + click(60, 26));  // below both buttons first: nothing
+    input(click(60, 40) + at("click", {REMAP_CONTROLS[1].face, edges::out}));  // below both buttons first: nothing
     askremap();
     EXPECT_EQ(pal(), editorpal);
     EXPECT_EQ(clipboard[4 + 40], 77);

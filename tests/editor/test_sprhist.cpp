@@ -113,7 +113,8 @@ void setup() {
 }
 
 TEST_F(History, EveryToolAndCommandIsTakenBackAndDoneAgainExactly) {
-    const hitarea paletteplus = strict({99, 16, 109, 25}), paletteexit = strict({50, 110, 70, 125});
+    const hitarea paletteplus = COLOUR_CONTROLS[controlindex(COLOUR_CONTROLS, "red +")].hit,
+                  paletteexit = COLOUR_CONTROLS[controlindex(COLOUR_CONTROLS, "exit")].hit;
     struct row {
         const char* what;
         std::string before;  // a step of its own before the state is taken

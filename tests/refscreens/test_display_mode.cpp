@@ -61,7 +61,7 @@ TEST_F(DisplayModeRun, SavedFilesAreTheSameWithAndWithoutTheMode) {
     for (int i = 252 * 3; i < 768; i++) own[size_t(i)] = uint8_t(i % 61 + 1);
     zep_test_write(dir.file("in.spr"), spritefile(own, {{0, {2, 2, {1, 2, 3, 4}}}}));
     const std::string session = load("in.spr") + colour(254) + cell(1, 1) + store + save("out.spr") +
-                                click(PALETTE_EDIT_AREA) + "frames 3\n" + click(101, 67) + "type edit.pal\nkey enter\n" +
+                                click(PALETTE_EDIT_AREA) + "frames 3\n" + click(COLOUR_CONTROLS, "save") + "type edit.pal\nkey enter\n" +
                                 click(60, 117) + quit;
     for (int lock : {0, 1}) {
         configure(dir.path, {uint8_t(lock), 0, 1, 0, 1, 0});
