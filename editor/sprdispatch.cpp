@@ -294,6 +294,7 @@ static void extracolours() {
 
 void runtool(int16_t previous) {
     const tool_row& t = rowoftool(tool);
+    showtoolline(tool);
     if (void (*action)() = buttonaction(t, pbut)) action();
     if (t.restores) tool = previous;
 }

@@ -9,6 +9,7 @@
 #include "editor/sprmain.h"
 #include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
+#include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
 #include "toolkit/wbutt.h"
@@ -95,6 +96,19 @@ static void editvalue(int k) {
     mon();
 }
 
+// The line of help names the slots a grab fills: from the current one on,
+// one a cell, never past the last slot.
+static void gridline() {
+    const int64_t cells = int64_t(gridvars[2]) * gridvars[3];
+    char text[64];
+    if (cells <= 0)
+        snprintf(text, sizeof text, "Grid grab: the grid has no cells");
+    else
+        snprintf(text, sizeof text, "Grid grab into slots %d-%d", int(snum),
+                 int(snum + cells - 1 < SPR_LASTSLOT ? snum + cells - 1 : SPR_LASTSLOT));
+    zep_status_text(text);
+}
+
 static void showpage() {
     fullclip();
     wputblock(0, 0, clipboard, 0);
@@ -107,6 +121,7 @@ static void backtodialog() {
 
 void sprgrid() {
     gridmenu();
+    gridline();
     waitrelease();
     mon();
     bool done = false;
@@ -117,17 +132,22 @@ void sprgrid() {
         // The controls follow the pointer itself, asked again after each
         // field edited (the pointer may have moved while typing).
         for (int k = 0; k < GRID_VARS; k++)
-            if (panel_hit(GRID_DIALOG, mouse.x, mouse.y) == GRID_FIRST_FIELD + k) editvalue(k);
+            if (panel_hit(GRID_DIALOG, mouse.x, mouse.y) == GRID_FIRST_FIELD + k) {
+                editvalue(k);
+                gridline();
+            }
         const int hit = panel_hit(GRID_DIALOG, mouse.x, mouse.y);
         if (hit == VIEW_BUTTON) {
             moff();
             showpage();
             performgrid(1);
+            zep_status_text("Grid grab: the grid on the picture page; a click returns");
             waitrelease();
             do readmouse();
             while (!(pbut & 1) && !zep_quit_requested);
             waitrelease();
             backtodialog();
+            gridline();
             mon();
         } else if (hit == GRAB_BUTTON) {
             moff();

@@ -296,6 +296,7 @@ void showtopics() {
     if (n < 0) return;
     const int16_t last = int16_t(n / HELP_PAGE_TITLES);
     int16_t page = 0;
+    zep_status_text("Help index: click a title; the right button leaves");
     // The click that opened the index must not choose a row as well.
     waitrelease();
     for (;;) {
@@ -337,6 +338,7 @@ void onlinehelp() {
         shortmessage("Help file sprite.hlp not found!", 1000);
     } else {
         fclose(probe);
+        zep_status_text("Help: click a tool, or ? again for the index");
         escaped = false;
         do readmouse();
         while (!pbut && !zep_quit_requested && !takeescape());

@@ -15,6 +15,7 @@
 #include "editor/sprrecover.h"
 #include "editor/sprres.h"
 #include "editor/sprscreen.h"
+#include "editor/sprtooltable.h"
 #include "editor/sprsetup.h"
 #include "editor/sprslots.h"
 #include "toolkit/device/dosdir.h"
@@ -155,6 +156,7 @@ void mainloop() {
     while (pbut);
     hist_reset();
     while (tool != TOOL_QUIT) {
+        showtoolline(tool);
         readmouse_main();
         if (PALETTE_HOVER.holds(px, py)) {
             if (in_color_box == 0) {

@@ -116,6 +116,7 @@ void move_around_pic(block picture) {
     wputblock(0, 0, picture, 0);
     mon();
     mouseshape(0, 0, openhand);
+    zep_status_text("Placing the picture: right button or a key ends");
     const int32_t w = wgetblockwidth(picture), h = wgetblockheight(picture);
     const int32_t minx = 320 - w, miny = 200 - h;
     int32_t x = 0, y = 0;

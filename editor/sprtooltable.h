@@ -37,11 +37,16 @@ struct tool_row {
     const char* keyname;
     int16_t icon;   // its picture in sprtools
     int16_t topic;  // its help topic
+    // What it is and what the next click does, for the line of help the
+    // host shows outside the screen (a window's title, a page's status line).
+    const char* line;
 };
 
 extern const tool_row tool_rows[TOOLS];
 
 // The row of tool t (0-59).
 inline const tool_row& rowoftool(int t) { return tool_rows[t]; }
+// Gives the host the line of tool t.
+void showtoolline(int t);
 // The action a click with buttons pbut runs on the button of row r, or null.
 void (*buttonaction(const tool_row& r, int16_t pbut))();

@@ -85,6 +85,11 @@ struct host_backend {
     // answer may change while the program runs (a pointing device plugged in
     // or taken away, the window resized).
     int32_t (*min_hit)();
+    // May be null.  A line of help about what the program is doing (the
+    // current tool and what the next click does), for the host to show
+    // outside the frame: a window's title, a page's status line.  UTF-8,
+    // valid only during the call; sent again only when it changes.
+    void (*status_text)(const char* text);
 };
 
 // Backends.  main picks one: ZEP_HOST=headless selects the scripted host;

@@ -223,9 +223,14 @@ void h_set_lost_handler(void (*lost)(const char*)) { lost_handler = lost; }
 
 int32_t h_min_hit() { return min_hit; }
 
+void h_status_text(const char* text) {
+    record.statuses.push_back(text);
+    log_line("status %s\n", text);
+}
+
 const host_backend backend = {"headless", h_open,    h_close,   h_now,  h_wait,
                               h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler, 0, nullptr, nullptr,
-                              h_min_hit};
+                              h_min_hit, h_status_text};
 
 }  // namespace
 

@@ -14,6 +14,7 @@ struct headless_record {
     std::vector<int> tones;           // each tone started, 0 for a stop
     std::vector<int> modes;           // each mode set
     std::vector<std::string> shapes;  // pointer shapes presented, as hex words
+    std::vector<std::string> statuses;  // each line of help given to the host
     uint64_t presents = 0;
 };
 const headless_record& headless_log();

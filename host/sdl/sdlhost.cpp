@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "host/host.h"
@@ -23,6 +24,7 @@
 namespace {
 
 SDL_Window* window = nullptr;
+const char* const TITLE = "Zep Sprite Editor";
 SDL_AudioDeviceID audio = 0;
 volatile int tone_hz = 0;
 bool audio_failed = false;  // tried once, no device
@@ -278,7 +280,7 @@ int s_open(const uint8_t*, const uint8_t*, const char** why) {
                 SDL_Quit();
                 return 0;
             }
-    window = SDL_CreateWindow("Zep Sprite Editor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 600,
+    window = SDL_CreateWindow(TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 600,
                               SDL_WINDOW_RESIZABLE);
     if (!window) {
         *why = "cannot open a window";
@@ -505,9 +507,17 @@ void s_tone(int hz) {
     if (audio) SDL_PauseAudioDevice(audio, hz > 0 ? 0 : 1);
 }
 
+// The line of help goes into the window's title, after the program's name.
+void s_status_text(const char* text) {
+    if (!window) return;
+    std::string title = TITLE;
+    if (*text) title += std::string(" - ") + text;
+    SDL_SetWindowTitle(window, title.c_str());
+}
+
 const host_backend backend = {"sdl",   s_open,     s_close,   s_now,     s_wait,  s_present,
                                s_set_mode, s_warp, s_confine, s_tone, s_set_lost_handler, 0, nullptr, nullptr,
-                               nullptr};
+                               nullptr, s_status_text};
 
 }  // namespace
 

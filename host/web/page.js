@@ -16,6 +16,7 @@
   const canvas = document.getElementById('screen');
   const stage = document.getElementById('stage');
   const statusLine = document.getElementById('status');
+  const toolLine = document.getElementById('line');
   const fileList = document.getElementById('files');
   const ended = document.getElementById('ended');
   const loading = document.getElementById('loading');
@@ -639,6 +640,9 @@
     },
     textWanted: wantText,
     minHit,
+    statusText(text) {
+      toolLine.textContent = text;
+    },
   };
 
   function prepare(M) {

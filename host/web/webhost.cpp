@@ -32,6 +32,8 @@ EM_JS(void, page_text_wanted, (int on), { Module.zepPage.textWanted(on); });
 
 EM_JS(int, page_min_hit, (), { return Module.zepPage.minHit(); });
 
+EM_JS(void, page_status_text, (const char* text), { Module.zepPage.statusText(UTF8ToString(text)); });
+
 namespace {
 
 // One converted image, RGBA in memory order, read by the page when it draws.
@@ -110,10 +112,12 @@ void w_set_keep_handler(int (*keep)(int)) { keep_handler = keep; }
 
 int32_t w_min_hit() { return page_min_hit(); }
 
+void w_status_text(const char* text) { page_status_text(text); }
+
 // A page does not lose its display: no lost handler.
 const host_backend backend = {"web",  w_open,  w_close, w_now,   w_wait, w_present,     w_set_mode,
                               w_warp, w_confine, w_tone, nullptr, 1,     w_text_wanted, w_set_keep_handler,
-                              w_min_hit};
+                              w_min_hit, w_status_text};
 
 }  // namespace
 

@@ -56,4 +56,14 @@ TEST(ToolRows, TheButtonRuleChoosesTheAction) {
     for (const auto& c : cases) EXPECT_EQ(buttonaction(c.row, c.buttons), c.want) << c.what;
 }
 
+// Every tool has a line of help of its own, which starts with a capital.
+TEST(ToolRows, EveryToolHasALineOfItsOwn) {
+    for (int t = 0; t < TOOLS; t++) {
+        const char* l = rowoftool(t).line;
+        ASSERT_NE(l, nullptr) << rowoftool(t).name;
+        EXPECT_TRUE(l[0] >= 'A' && l[0] <= 'Z') << rowoftool(t).name << ": " << l;
+        for (int u = 0; u < t; u++) EXPECT_STRNE(l, rowoftool(u).line) << rowoftool(t).name << " and " << rowoftool(u).name;
+    }
+}
+
 }  // namespace

@@ -305,6 +305,7 @@ test('a tap and a drag with the pencil draw in the grid', async () => {
   assert.deepEqual(row, [], 'cells of the stroke left empty');
   assert.equal(await pixel(cell(9, 20)), background, 'the stroke starts where the drag did');
   drawn = await region(0, 0, 130, 130);
+  assert.match(await page.$eval('#line', (e) => e.textContent), /^Pencil: /, 'the status line names the tool');
 });
 
 test('a set saved through the file selector survives a reload and loads back the same', async () => {
@@ -315,6 +316,7 @@ test('a set saved through the file selector survives a reload and loads back the
   const slots = await region(SLOTS[0], SLOTS[1], SLOTS[2], SLOTS[3]);
   await tap(tool(TOOL_SAVE));
   await sleep(500);
+  assert.match(await page.$eval('#line', (e) => e.textContent), /^Save: /, 'the status line names the save');
   await page.keyboard.type('hero.spr');
   await page.keyboard.press('Enter');
   const end = Date.now() + 10000;

@@ -107,6 +107,14 @@ question_up() { look && [ "$(rgb 60 116)" = "$grey" ]; }   # the question box's 
 # Waits up to two seconds for the question to show (asked) or to go (answered).
 asked() { for _ in $(seq 10); do question_up && return 0; sleep 0.2; done; return 1; }
 answered() { for _ in $(seq 10); do question_up || return 0; sleep 0.2; done; return 1; }
+# Waits up to two seconds for the window's title to hold TEXT.
+titled() {
+  for _ in $(seq 10); do
+    case "$(xdotool getwindowname "$wid")" in *"$1"*) return 0 ;; esac
+    sleep 0.2
+  done
+  fail "the window's title does not say \"$1\": $(xdotool getwindowname "$wid")"
+}
 
 start_editor
 # The report, the title screen and the dissolve take several seconds; the
@@ -137,7 +145,9 @@ for c in 2 3 4 5 6 7 8 9 10 11; do
   tap $(( 3 + 3 * c )) 134
   shows '[ "$(rgb 28 189)" = "$(colour $c)" ]' && taps_colour=$(( taps_colour + 1 ))
 done
+titled "Zep Sprite Editor - Box: "           # the last tool tapped
 tap 140 12                                 # pencil
+titled "Zep Sprite Editor - Pencil: "
 tap 6 134                                  # colour 1, white
 shot tapped
 for i in $(seq 0 9); do tap "$(cellx $(( 3 + 2 * i )))" "$(cellx 3)"; done   # ten cells of row 3

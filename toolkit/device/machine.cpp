@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "toolkit/device/console.h"
 #include "toolkit/device/pump.h"
@@ -66,6 +67,16 @@ void zep_text_wanted(bool on) {
     if ((was == 0) == (text_depth == 0)) return;
     if (const host_backend* h = zep_host())
         if (h->text_wanted) h->text_wanted(text_depth > 0);
+}
+
+void zep_status_text(const char* text) {
+    static std::string shown;
+    static const host_backend* shownon = nullptr;
+    const host_backend* h = zep_host();
+    if (!h || !h->status_text || !text || (h == shownon && shown == text)) return;
+    shown = text;
+    shownon = h;
+    h->status_text(text);
 }
 
 uint16_t lock_region(const void*, uint32_t) { return 1; }

@@ -17,6 +17,9 @@ struct zep_text_scope {
     zep_text_scope(const zep_text_scope&) = delete;
     zep_text_scope& operator=(const zep_text_scope&) = delete;
 };
+// The line of help the host shows outside the frame (see host.h); the host
+// hears of it only when it differs from the last one.
+void zep_status_text(const char* text);
 uint16_t lock_region(const void* address, uint32_t length);
 uint32_t getmemfree();
 // Runs the command interpreter (COMSPEC, else SHELL, else /bin/sh) on the
