@@ -10,7 +10,9 @@
 # huge picture then takes the reader's out-of-memory path, which keeps the
 # address sanitizer's cost per run small (poisoning the shadow of a 256 MB
 # picture costs more than a thousand ordinary runs).  Pictures up to
-# 8192x8192 are still allocated and decoded.
+# 8192x8192 are still allocated and decoded.  A C++ allocation above the
+# limit cannot fail quietly, so the sanitizer reports it as a fault: readers
+# whose input can ask for that much hold less in the fuzz build.
 #
 #   fuzz/long.sh [RUNS] [WORKERS] [TARGET...]
 set -euo pipefail

@@ -75,21 +75,30 @@ TEST(ZeptoolHostile, AGifScreenIsMadeOnlyForAnImage) {
         g += {char(0x88), char(0x13), char(0x88), char(0x13), 0, 0, 0};  // 5000x5000, no colour table
         return g + body + ";";
     };
+    const zt_bytes found = zep_test_read(std::string(ZEP_SOURCE_DIR) + "/tests/fixtures/gif/screen-without-image.hex");
+    ASSERT_FALSE(found.empty());
     const struct {
         const char* what;
-        std::string file;
+        std::string name, file;
+        std::vector<std::string> args;
+        const char* message;
     } cases[] = {
-        {"a screen and nothing on it", gif("")},
-        {"a screen with a graphics control and a comment", gif(std::string("!\xf9\x04\x00\x0a\x00\x00\x00", 8) +
-                                                                  std::string("!\xfe\x02hi\x00", 6))},
+        {"a screen and nothing on it", "g.gif", gif(""), {"convert", "g.gif", "o.png"}, "not a readable GIF: no frames"},
+        {"a screen with a graphics control and a comment", "g.gif",
+         gif(std::string("!\xf9\x04\x00\x0a\x00\x00\x00", 8) + std::string("!\xfe\x02hi\x00", 6)),
+         {"convert", "g.gif", "o.png"}, "not a readable GIF: no frames"},
+        // Found by the palette fuzzer: a 12336x1542 screen in a file named as a
+        // text palette, then records that are not.
+        {"a screen, then damage, read as a palette", "p.hex", std::string(found.begin(), found.end()),
+         {"palette", "p.hex", "o.hex"}, "not a readable GIF: Wrong record type"},
     };
     for (auto& c : cases) {
         zep_temp_dir d;
-        zep_test_write(d.file("g.gif"), zt_bytes(c.file.begin(), c.file.end()));
-        auto r = zt_run(d, {"convert", "g.gif", "o.png"});
+        zep_test_write(d.file(c.name), zt_bytes(c.file.begin(), c.file.end()));
+        auto r = zt_run(d, c.args);
         EXPECT_EQ(r.status, 1) << c.what << ": " << r.errors;
-        EXPECT_NE(r.errors.find("g.gif: not a readable GIF: no frames"), std::string::npos) << c.what << ": " << r.errors;
-        // The screen would be 125 MB.
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.what << ": " << r.errors;
+        // The screen would be 76 to 125 MB.
         if (!SANITIZED) {
             EXPECT_LT(r.peak_kb, 40L * 1024) << c.what;
         }
