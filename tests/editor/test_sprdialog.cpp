@@ -102,17 +102,32 @@ TEST_F(Dialog, YesNoBeepsOnlyWithSoundOnButWaitsEitherWay) {
     EXPECT_NEAR(double(elapsed[0]), double(elapsed[1]), 1000000.0 / ZEP_TICKS_PER_SECOND);
 }
 
+// A replayed click is not held to the buttons as the pointer is; it
+// answers as the pointer would have: left of x 160 OK, else CANCEL.
 TEST_F(Dialog, YesNoReadsTheInputEventSoAReplayAnswersIt) {
     zep_temp_dir tmp;
     const std::string name = tmp.file(MACRO_TEMP_NAME);
-    for (auto [x, result] : {std::pair<int16_t, int16_t>{200, 0}, {100, 1}}) {
-        const std::vector<unsigned char> rec = {uint8_t(x), uint8_t(x >> 8), 100, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const struct {
+        const char* what;
+        int16_t x, y, result;
+    } cases[] = {
+        {"on CANCEL", 200, 100, 0},
+        {"on OK", 100, 100, 1},
+        {"left of the panel", 10, 100, 1},
+        {"right of the panel", 310, 100, 0},
+        {"above OK", 100, 10, 1},
+        {"below OK, its last column", 159, 190, 1},
+        {"below CANCEL, its first column", 160, 190, 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> rec = {uint8_t(c.x), uint8_t(c.x >> 8), uint8_t(c.y), uint8_t(c.y >> 8), 1, 0,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         zep_test_write(name, rec);
         editorlook("release all\nframes 20\n");  // time for the replay; no live clicks
         macrofile = fopen(name.c_str(), "rb");
         ASSERT_NE(macrofile, nullptr);
         macrostate = 2;
-        EXPECT_EQ(yesno("Replayed?"), result);
+        EXPECT_EQ(yesno("Replayed?"), c.result) << c.what;
         if (macrofile) fclose(macrofile);
         macrofile = nullptr;
         macrostate = 0;
