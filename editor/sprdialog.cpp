@@ -137,19 +137,19 @@ void messagebox(const char* text) {
     for (const char* p = text;;) {
         const char* nl = strchr(p, '\n');
         lines.emplace_back(p, nl ? size_t(nl - p) : strlen(p));
-        if (!nl || lines.size() == 3) break;
+        if (!nl || lines.size() == size_t(MESSAGE_LINES)) break;
         p = nl + 1;
     }
     int16_t h = 0;
     for (const std::string& l : lines) h = std::max(h, int16_t(wgettextwidth(l.c_str(), nullptr) / 2));
-    const int16_t n = int16_t(lines.size()), top = int16_t(97 - 5 * n);
-    wbutt(int16_t(152 - h), top, int16_t(168 + h), int16_t(top + 10 * n + 6));
+    const int16_t n = int16_t(lines.size());
+    wbutt(messageframe(h, n));
     wtextcolor(255);
     wtextbackground(254);
     wtexttransparent(2);
     for (int16_t i = 0; i < n; i++) {
         const int16_t w = int16_t(wgettextwidth(lines[size_t(i)].c_str(), nullptr) / 2);
-        wouttextxy(int16_t(160 - w), int16_t(top + 2 + 10 * i), nullptr, lines[size_t(i)].c_str());
+        wouttextxy(int16_t(MESSAGE_CENTRE_X - w), messageliney(n, i), nullptr, lines[size_t(i)].c_str());
     }
     mon();
     mouseshape(0, 0, busycursor);

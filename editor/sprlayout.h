@@ -578,6 +578,17 @@ constexpr control PICTURE_SAVE_CONTROLS[] = {
     picturerow("cancel", PICTURE_CANCEL_ROW, "CANCEL", 36),
 };
 
+// A message box over any screen: up to three lines, each centred on x 160,
+// 10 apart; the box around them reaches 8 past the widest line's half
+// width on each side.
+constexpr int MESSAGE_LINES = 3;
+constexpr int16_t MESSAGE_CENTRE_X = 160;
+constexpr rect messageframe(int16_t halfwidth, int16_t lines) {
+    return {int16_t(MESSAGE_CENTRE_X - 8 - halfwidth), int16_t(97 - 5 * lines), int16_t(MESSAGE_CENTRE_X + 8 + halfwidth),
+            int16_t(103 + 5 * lines)};
+}
+constexpr int16_t messageliney(int16_t lines, int16_t i) { return int16_t(99 - 5 * lines + 10 * i); }
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {
