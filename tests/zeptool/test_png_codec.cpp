@@ -180,21 +180,32 @@ std::vector<std::string> chunk_names(const zt_bytes& png) {
 }
 
 TEST(ZeptoolPngCodec, WritesWhatLibpngReadsWithTheSameChunks) {
+    // The pixels: runs and noise; flat areas (packed at the deeper level);
+    // rows that repeat the row above shifted by one (filtered as differences).
+    enum fill { RUNS_AND_NOISE, FLAT, SHIFTED };
     struct {
         const char* what;
         int w, h, entries;
         bool transparent0;
         std::vector<std::string> chunks;
+        fill pixels = RUNS_AND_NOISE;
     } cases[] = {
         {"opaque", 41, 17, 256, false, {"IHDR", "PLTE", "IDAT", "IEND"}},
         {"index 0 transparent", 3, 200, 16, true, {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}},
         {"one pixel", 1, 1, 1, false, {"IHDR", "PLTE", "IDAT", "IEND"}},
         {"wide", 4096, 3, 256, false, {"IHDR", "PLTE", "IDAT", "IEND"}},
+        {"flat", 320, 200, 256, false, {"IHDR", "PLTE", "IDAT", "IEND"}, FLAT},
+        {"shifted rows", 97, 60, 256, false, {"IHDR", "PLTE", "IDAT", "IEND"}, SHIFTED},
     };
     std::mt19937 rng(7);
     for (const auto& c : cases) {
         zt_bytes px(size_t(c.w) * size_t(c.h)), pal(768);
-        for (size_t i = 0; i < px.size(); i++) px[i] = i % 5 ? uint8_t(i / 9) : uint8_t(rng());
+        for (size_t i = 0; i < px.size(); i++) {
+            const size_t x = i % size_t(c.w), y = i / size_t(c.w);
+            px[i] = c.pixels == FLAT      ? uint8_t(x / 40 + y / 25 * 8)
+                    : c.pixels == SHIFTED ? uint8_t(x * 3 + y + (x == 50 ? rng() : 0))
+                                          : i % 5 ? uint8_t(i / 9) : uint8_t(rng());
+        }
         for (size_t i = 0; i < pal.size(); i++) pal[i] = uint8_t(rng() & 63);
         zt_bytes out;
         std::string err;

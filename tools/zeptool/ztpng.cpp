@@ -25,10 +25,15 @@ constexpr uint64_t TRUECOLOUR_MAX_PIXELS = uint64_t(1) << 26;
 // The most one byte of a deflate stream can unpack into (a length-258 match
 // costs at least two bits), with room for the stream's header and trailer.
 constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
-// Level 6: at 4096x4096 files 1-6 % smaller than zlib's default level and
-// two to three times as fast; small pixel art comes out a few per cent
-// larger, and the levels that close that gap cost more time than zlib.
-constexpr int COMPRESSION_LEVEL = 6;
+// Level 6: at 4096x4096 files 1-10 % smaller than zlib's default level and
+// two to three times as fast.  Small flat pictures (pixel art) take level
+// 8, whose deeper search finds the long matches of their flat areas: at
+// level 6 they come out some 7 % larger than zlib's.
+constexpr int COMPRESSION_LEVEL = 6, FLAT_LEVEL = 8;
+// Flat: at most one pixel in FLAT_CHANGES differs from its left neighbour.
+// Small: FLAT_MAX_PIXELS at most (a level 8 pass of that many flat pixels
+// takes a few milliseconds).
+constexpr uint64_t FLAT_CHANGES = 8, FLAT_MAX_PIXELS = uint64_t(1) << 18;
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
@@ -428,21 +433,62 @@ bool zt_png_decode(const uint8_t* data, size_t size, zt_png_image& img, std::str
     return true;
 }
 
+// Number of bytes of a row that differ from their left neighbour.
+static uint64_t row_changes(const uint8_t* row, size_t n) {
+    uint64_t c = 0;
+    for (size_t i = 1; i < n; i++) c += row[i] != row[i - 1];
+    return c;
+}
+
+// The rows with their filter bytes, into raw: each row unfiltered, or as its
+// difference from the row above where that leaves fewer bytes that differ
+// from the one before them (fewer, longer runs for the compressor; an
+// indexed picture's flat areas stay flat either way, a shape that repeats
+// the row above becomes zeros).
+static void filter_rows(const uint8_t* px, size_t w, size_t h, uint8_t* raw) {
+    std::vector<uint8_t> up(w);
+    for (size_t y = 0; y < h; y++) {
+        const uint8_t* row = px + y * w;
+        uint8_t* out = raw + y * (w + 1);
+        const uint64_t none = row_changes(row, w);
+        if (y > 0) {
+            const uint8_t* above = row - w;
+            for (size_t i = 0; i < w; i++) up[i] = uint8_t(row[i] - above[i]);
+            if (row_changes(up.data(), w) < none) {
+                out[0] = 2;
+                memcpy(out + 1, up.data(), w);
+                continue;
+            }
+        }
+        out[0] = 0;
+        memcpy(out + 1, row, w);
+    }
+}
+
 // One byte a pixel, as colour type PALETTE with the 8-bit palette plte of
 // entries colours (and tRNS), or as greyscale (entries 0).
 static bool encode_8bit(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* plte, int entries,
                         bool transparent0, std::vector<uint8_t>& out, std::string& err) {
     out.clear();
     if (width < 1 || height < 1 || entries < 0 || entries > 256) return fail(err, "nothing to write");
-    // Rows unfiltered, each after its filter byte 0: indexed pictures
-    // compress best so.
     const size_t w = size_t(width), raw_size = size_t(height) * (w + 1);
     std::vector<uint8_t> raw(raw_size);
-    for (size_t y = 0; y < size_t(height); y++) {
-        raw[y * (w + 1)] = 0;
-        memcpy(&raw[y * (w + 1) + 1], pixels + y * w, w);
+    const uint64_t count = uint64_t(w) * uint64_t(height);
+    uint64_t changes = 0;
+    if (count <= FLAT_MAX_PIXELS)
+        for (size_t y = 0; y < size_t(height); y++) changes += row_changes(pixels + y * w, w);
+    const bool flat = count <= FLAT_MAX_PIXELS && changes * FLAT_CHANGES <= count;
+    if (flat) {
+        // Unfiltered rows pack smallest at the deeper level.
+        for (size_t y = 0; y < size_t(height); y++) {
+            raw[y * (w + 1)] = 0;
+            memcpy(&raw[y * (w + 1) + 1], pixels + y * w, w);
+        }
+    } else {
+        filter_rows(pixels, w, size_t(height), raw.data());
     }
-    std::unique_ptr<libdeflate_compressor, deleter> comp(libdeflate_alloc_compressor(COMPRESSION_LEVEL));
+    std::unique_ptr<libdeflate_compressor, deleter> comp(
+        libdeflate_alloc_compressor(flat ? FLAT_LEVEL : COMPRESSION_LEVEL));
     if (!comp) return fail(err, "out of memory");
     const size_t bound = libdeflate_zlib_compress_bound(comp.get(), raw_size);
 
