@@ -25,11 +25,13 @@ constexpr uint64_t TRUECOLOUR_MAX_PIXELS = uint64_t(1) << 26;
 // The most one byte of a deflate stream can unpack into (a length-258 match
 // costs at least two bits), with room for the stream's header and trailer.
 constexpr uint64_t DEFLATE_MAX_RATIO = 1032;
-// Level 6: at 4096x4096 files 1-10 % smaller than zlib's default level and
-// two to three times as fast.  Small flat pictures (pixel art) take level
-// 8, whose deeper search finds the long matches of their flat areas: at
-// level 6 they come out some 7 % larger than zlib's.
-constexpr int COMPRESSION_LEVEL = 6, FLAT_LEVEL = 8;
+// Level 4 with rows filtered by the rule below: files 0.3-15 % smaller than
+// zlib's default level (unfiltered) on pixel art, noise and sparse noise
+// at 320x200 and 4096x4096, and three to four times as fast; levels 5 and
+// 6 gain at most 1 % more for a quarter more time.  Small flat pictures
+// (pixel art) take level 8, whose deeper search finds the long matches of
+// their flat areas: at lower levels they come out 4-7 % larger than zlib's.
+constexpr int COMPRESSION_LEVEL = 4, FLAT_LEVEL = 8;
 // Flat: at most one pixel in FLAT_CHANGES differs from its left neighbour.
 // Small: FLAT_MAX_PIXELS at most (a level 8 pass of that many flat pixels
 // takes a few milliseconds).
