@@ -210,6 +210,14 @@ long long os_write(int fd, const void* p, size_t size) {
 
 int os_sync(int fd) { return fsync(fd); }
 
+void os_start_sync(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
 int os_close(int fd) { return close(fd); }
 
 // ---------------------------------------------------------------- the safe write's steps
