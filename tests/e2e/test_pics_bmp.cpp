@@ -44,7 +44,7 @@ protected:
     // Load Single into slot 5.  Both must give the source's pixels, the page
     // its colours (but for the editor's interface colours 1 and 253-255).
     void check(const std::string& bmp, const source_picture& s, const char* what) {
-        const std::string script = loadpic(BMP, bmp) + "click 160 100 right\nframes 2\n" + remaprow(0) + picmenu +
+        const std::string script = loadpic(BMP, bmp) + "click 160 100 right\nframes 2\n" + usepalette + picmenu +
                                    savepic(BLK, "page.blk") + cancelrow + slot(5) + picmenu + loadsingle + loadrow(BMP) +
                                    choose(bmp) + cancelrow + save("out.spr") + quit;
         auto r = zep_test_run_editor(dir.path, script, false);

@@ -119,7 +119,8 @@ TEST_F(Pictures, APcxPicturesPaletteIsUsedOrThePictureRemapped) {
     // (the interface colours kept).  Remap PIC: the palette stays, the page
     // is converted to it.
     for (int answer : {0, 1}) {
-        const std::string s = loadpic(PCX, "pic.pcx") + "click 160 100 right\nframes 2\n" + remaprow(answer) +
+        const std::string s = loadpic(PCX, "pic.pcx") + "click 160 100 right\nframes 2\n" +
+                              (answer == 1 ? remappic : usepalette) +
                               picmenu + savepic(BLK, "page.blk") + cancelrow + save("out.spr");
         auto r = run(s);
         ASSERT_EQ(r.status, 0) << r.errors;

@@ -35,8 +35,8 @@ inline std::string savepic(const char* format, const std::string& name) {
     return picrow("save pic") + saverow(format) + choose(name);
 }
 constexpr const char *BLK = "blk", *PAK = "pak", *PCX = "pcx", *CEL = "cel", *BMP = "bmp", *LBM = "lbm";
-// The question after a picture with its own palette: row 0 Use Palette, 1 Remap PIC.
-inline std::string remaprow(int k) { return "click 60 " + std::to_string(11 + 15 * k) + "\n"; }
+// The answer to the question after a picture with its own palette.
+const std::string usepalette = click(REMAP_CONTROLS, "use palette"), remappic = click(REMAP_CONTROLS, "remap");
 
 // A BLK file: the block's two 16-bit sides and its pixels.
 inline bytes blkfile(int w, int h, uint8_t (*f)(int x, int y)) {
