@@ -12,6 +12,7 @@
 #include "editor/sprmain.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/wline.h"
@@ -174,7 +175,7 @@ void getspr(bool intoslot) {
 // ---- stamp, put back, stretch, clear ----
 
 void putspr() {
-    const bool fromslot = pbut == 2;
+    const bool fromslot = rightalone(pbut);
     block b = fromslot ? sprites[snum] : editarea();
     if (!b) {
         frameback();
@@ -196,7 +197,7 @@ void putspr() {
             wcopyscreen(ox, oy, int16_t(ox + w - 1), int16_t(oy + h - 1), clipboard, ox, oy, nullptr);
         if (pbut == 1) stamp(px, py, b);
         mon();
-        if (pbut == 2) break;
+        if (rightalone(pbut)) break;
     }
     if (!fromslot) wfreeblock(b);
     hidepage();
@@ -237,7 +238,7 @@ void resizespr(int16_t what) {
             wresize(0, 0, px, py, source, 0);
             mon();
         }
-        if (pbut == 2) break;
+        if (rightalone(pbut)) break;
     }
     if (b) wfreeblock(b);
     moff();

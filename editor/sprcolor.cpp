@@ -19,6 +19,7 @@
 #include "editor/sprpics.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/video.h"
@@ -311,7 +312,7 @@ static void stepchannel(int i, int delta, int16_t c, int16_t* pause) {
     applyentry(c);
     showvalue(i);
     mon();
-    if (pbut == 2) {
+    if (rightalone(pbut)) {
         delay(uint32_t(*pause));
         if (*pause > 0) (*pause)--;
     } else {

@@ -513,7 +513,7 @@ static void dispatch(bool live) {
     hist_mark();
     clicklanding(&px, &py);
     if (pbut == 1) drawc = col;
-    else if (pbut == 2) drawc = col2;
+    else if (rightalone(pbut)) drawc = col2;
     const route* r = routeat(px, py);
     if (r) r->run(px, py);
     if (r && r->what == clickarea::grid) return;

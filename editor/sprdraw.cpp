@@ -7,6 +7,7 @@
 #include "editor/sprinput.h"
 #include "editor/sprlayout.h"
 #include "editor/sprscreen.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/fill.h"
@@ -288,7 +289,7 @@ void dopoly(int16_t gx, int16_t gy, bool filled) {
             bline(ex, ey, cx, cy, PLOT_PREVIEW);
             mon();
             if (!pbut) continue;
-            if (pbut == 2) {
+            if (rightalone(pbut)) {
                 moff();
                 bline(ex, ey, cx, cy, PLOT_RESTORE);
                 mon();

@@ -15,6 +15,7 @@
 #include "editor/sprpanel.h"
 #include "editor/sprscreen.h"
 #include "editor/sprslots.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/pump.h"
@@ -122,7 +123,7 @@ void move_around_pic(block picture) {
     int32_t x = 0, y = 0;
     for (;;) {
         readmouse();
-        if (pbut == 2 || zep_quit_requested || kbhit()) break;
+        if (rightalone(pbut) || zep_quit_requested || kbhit()) break;
         if (pbut != 1) continue;
         mouseshape(0, 0, closedhand);
         int16_t ox = px, oy = py;

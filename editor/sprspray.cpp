@@ -7,6 +7,7 @@
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprpanel.h"
+#include "editor/sprtooltable.h"
 #include "toolkit/device/machine.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/device/video.h"
@@ -65,7 +66,7 @@ void setspray() {
         if (k == DELAY_MINUS) step(&spraydelay, -1, 0, 64, SPRAY_DELAY_Y);
         if (k == DELAY_PLUS) step(&spraydelay, +1, 0, 64, SPRAY_DELAY_Y);
         ok = k == OK_BUTTON;
-        if (pbut == 2)
+        if (rightalone(pbut))
             wretrace();
         else
             noclick();

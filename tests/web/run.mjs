@@ -826,6 +826,14 @@ test('a touch-only first visit on a phone reaches the editor and saves a set und
   timings.phoneFirstVisitToEditorMs = Date.now() - t0;
   const width = await phone.$eval('#screen', (c) => c.getBoundingClientRect().width);
   assert.ok(width > 320 * 1.5, `the editor uses the phone's screen: ${width} CSS px wide`);
+  // On a touch screen a tap just below the next-slot button still steps the
+  // slot (the page asks for a minimum hit size); the previous button takes it back.
+  const slotNumber = async () => JSON.stringify(await region(282, 101, 31, 8));
+  const slot0 = await slotNumber();
+  await screenTap([310, 131]);
+  await until('a tap just below the next button steps the slot', async () => (await slotNumber()) !== slot0);
+  await screenTap([192, 123]);
+  await until('the previous button steps it back', async () => (await slotNumber()) === slot0);
   // Draw, store, and save under a typed name.
   await screenTap(cell(8, 8));
   await screenTap(STORE);
