@@ -47,8 +47,6 @@ int dialogkey() {
 constexpr panel QUESTION = makepanel(QUESTION_CONTROLS, QUESTION_BOUNDS);
 constexpr int OK_BUTTON = controlindex(QUESTION_CONTROLS, "ok");
 
-static int16_t within(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 int16_t yesno(const char* question) {
     msetbounds(QUESTION_BOUNDS);
     moff();
@@ -73,10 +71,8 @@ int16_t yesno(const char* question) {
         readmouse();
         key = dialogkey();
     } while (pbut == 0 && !zep_quit_requested && key < 0);
-    // A replayed click may lie off the buttons: it counts where the pointer
-    // would have been held.
-    const rect& b = QUESTION_BOUNDS;
-    const int hit = pbut != 0 ? panel_hit(QUESTION, within(px, b.x1, b.x2), within(py, b.y1, b.y2)) : -1;
+    // A replayed click may lie off the buttons.
+    const int hit = pbut != 0 ? panel_hit_held(QUESTION, px, py) : -1;
     const int16_t answer = key >= 0 ? (key == 13 ? 1 : 0) : hit == OK_BUTTON ? 1 : 0;
     moff();
     restorescreen();

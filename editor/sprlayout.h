@@ -589,6 +589,21 @@ constexpr rect messageframe(int16_t halfwidth, int16_t lines) {
 }
 constexpr int16_t messageliney(int16_t lines, int16_t i) { return int16_t(99 - 5 * lines + 10 * i); }
 
+// The one-frame rotation's bar along the top: -, the angle (written at
+// (11, 1); a click on it snaps to the next quarter turn), +, DONE and QUIT.
+// The pointer stays on the bar and every control answers on the bar's
+// whole height: - left of x 10, the angle between x 10 and 44, + from 45 up
+// to DONE and DONE up to QUIT (both past their faces), QUIT from x 100.
+constexpr control ROTATE_BAR_CONTROLS[] = {
+    {"-", {0, 0, 10, 10}, inclusive({0, 0, 9, 10}), "-", 1, 1},
+    {"angle", {10, 0, 44, 10}, inclusive({11, 0, 43, 10}), nullptr, 0, 0},
+    {"+", {44, 0, 54, 10}, inclusive({45, 0, 59, 10}), "+", 45, 1},
+    {"done", {60, 0, 95, 10}, inclusive({61, 0, 99, 10}), "DONE", 62, 1},
+    {"quit", {100, 0, 135, 10}, inclusive({100, 0, 135, 10}), "QUIT", 102, 1},
+};
+constexpr rect ROTATE_BAR_BOUNDS = {0, 0, 135, 10};
+constexpr int16_t ROTATE_ANGLE_X = 11, ROTATE_ANGLE_Y = 1;
+
 // The index of the control of that name in a table (the tables' names are
 // unique), or -1.
 constexpr bool samename(const char* a, const char* b) {

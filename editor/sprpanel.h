@@ -26,5 +26,9 @@ void panel_drawlabel(const control& c);
 // minimum hit size a point near a small control may be that control's
 // (reachhit).
 int panel_hit(const panel& p, int16_t x, int16_t y);
+// panel_hit at (x, y) held to the panel's bounds as the pointer is held
+// there: a point that does not come from the pointer (a replayed click)
+// answers as the pointer would have.
+int panel_hit_held(const panel& p, int16_t x, int16_t y);
 // Puts the screen back and frees the pointer.
 void panel_close(const panel& p);

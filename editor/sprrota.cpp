@@ -149,20 +149,17 @@ static void wrapangle(float* angle) {
     if (*angle < 0) *angle += 360;
 }
 
+constexpr panel ROTATE_BAR = makepanel(ROTATE_BAR_CONTROLS, ROTATE_BAR_BOUNDS);
+constexpr int BAR_MINUS = controlindex(ROTATE_BAR_CONTROLS, "-"), BAR_ANGLE = controlindex(ROTATE_BAR_CONTROLS, "angle"),
+              BAR_PLUS = controlindex(ROTATE_BAR_CONTROLS, "+"), BAR_DONE = controlindex(ROTATE_BAR_CONTROLS, "done"),
+              BAR_QUIT = controlindex(ROTATE_BAR_CONTROLS, "quit");
+
 static void oneframe() {
     moff();
     maketexture();
-    wbutt(0, 0, 10, 10);
-    wbutt(10, 0, 44, 10);
-    wbutt(44, 0, 54, 10);
-    wbutt(60, 0, 95, 10);
-    wbutt(100, 0, 135, 10);
-    wouttextxy(1, 1, nullptr, "-");
-    zepprintf(11, 1, nullptr, "%i", 0);
-    wouttextxy(45, 1, nullptr, "+");
-    wouttextxy(62, 1, nullptr, "DONE");
-    wouttextxy(102, 1, nullptr, "QUIT");
-    msetbounds(0, 0, 135, 10);
+    panel_draw(ROTATE_BAR);
+    zepprintf(ROTATE_ANGLE_X, ROTATE_ANGLE_Y, nullptr, "%i", 0);
+    msetbounds(ROTATE_BAR_BOUNDS);
     float angle = 0;
     drawturned(angle);
     mon();
@@ -173,23 +170,22 @@ static void oneframe() {
         if (pbut == 0) continue;
         const float by = pbut == 1 ? 1.0f : 2.0f;
         bool changed = false, retrace = false;
-        if (px < 10) {
+        const int k = panel_hit_held(ROTATE_BAR, px, py);
+        if (k == BAR_MINUS) {
             angle -= by;
             if (angle < 0) angle += 360;
             changed = true;
-        } else if (px > 10 && px < 60) {
+        } else if (k == BAR_ANGLE || k == BAR_PLUS) {
             // The snap repeats on every poll while the button is held.
-            if (px < 44) {
+            if (k == BAR_ANGLE)
                 angle = 90.0f * std::trunc((angle + 90.0f) * (1.0f / 90.0f));
-                changed = true;
-            } else if (px > 44) {
+            else
                 angle += by;
-                changed = true;
-            }
+            changed = true;
             if (angle > 359) angle -= 360;
             retrace = true;
-        } else if (px > 60) {
-            if (px < 100) {
+        } else if (k == BAR_DONE || k == BAR_QUIT) {
+            if (k == BAR_DONE) {
                 moff();
                 storeslot(snum, 127, 67, 190, 130);
                 mon();
@@ -198,11 +194,11 @@ static void oneframe() {
         }
         if (!changed) continue;
         moff();
-        zepprintf(11, 1, nullptr, "%3i", int(angle));
+        zepprintf(ROTATE_ANGLE_X, ROTATE_ANGLE_Y, nullptr, "%3i", int(angle));
         if (retrace) wretrace();
         drawturned(angle);
         mon();
-        if (pbut == 1 && !(px > 10 && px < 44)) noclick();
+        if (pbut == 1 && k != BAR_ANGLE) noclick();
     }
 }
 

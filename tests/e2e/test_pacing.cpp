@@ -40,6 +40,9 @@ const std::string palette_editor =
 
 // The steps held and clicked on panels.
 const rect macro_plus = hitof(MACRO_CONTROLS, "+").r, spray_size_plus = hitof(SPRAY_CONTROLS, "size +").r;
+const rect angle_plus = hitof(ROTATE_BAR_CONTROLS, "+").r, angle_field = hitof(ROTATE_BAR_CONTROLS, "angle").r;
+// + then -: the bar's steps have been used once each.
+const std::string stepped = click(ROTATE_BAR_CONTROLS, "+") + settle + click(ROTATE_BAR_CONTROLS, "-") + settle;
 
 struct heldcase {
     const char* what;
@@ -75,12 +78,16 @@ TEST_F(Pacing, HeldControlsStepAtTheirOldRate) {
          midx(firstplus.r), midy(firstplus.r), 70, midx(firstplus.r), midy(firstplus.r), 25},
         {"macro repeat +, 70 frames", bank + settle + tool(TOOL_MACRO_PLAY, "right") + settle, midx(macro_plus),
          midy(macro_plus), 70, midx(macro_plus), midy(macro_plus), 25},
-        {"one frame angle +, 70 frames", oneframe, 49, 5, 70, 49, 5, 38},
+        {"one frame angle +, 70 frames", oneframe, midx(angle_plus), midy(angle_plus), 70, midx(angle_plus),
+         midy(angle_plus), 38},
         // The snap turns to the next quarter on every poll; the angle is
         // shown as the + button would have stepped it.
-        {"angle snap, 2 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 2, 49, 5, 180},
-        {"angle snap, 7 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 7, 49, 5, 270},
-        {"angle snap, 14 frames", oneframe + click(49, 5) + settle + click(5, 5) + settle, 27, 5, 14, 49, 5, 90},
+        {"angle snap, 2 frames", oneframe + stepped, midx(angle_field), midy(angle_field), 2, midx(angle_plus),
+         midy(angle_plus), 180},
+        {"angle snap, 7 frames", oneframe + stepped, midx(angle_field), midy(angle_field), 7, midx(angle_plus),
+         midy(angle_plus), 270},
+        {"angle snap, 14 frames", oneframe + stepped, midx(angle_field), midy(angle_field), 14, midx(angle_plus),
+         midy(angle_plus), 90},
         {"palette editor red +, 35 frames", palette_editor, midx(redplus.r), midy(redplus.r), 35, midx(redplus.r),
          midy(redplus.r), 9},
         {"palette editor red +, 70 frames", palette_editor, midx(redplus.r), midy(redplus.r), 70, midx(redplus.r),

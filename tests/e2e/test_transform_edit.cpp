@@ -113,8 +113,8 @@ TEST_F(TransformRun, OneFrameStoresTheTurnedSpriteInTheCurrentSlot) {
     zep_test_write(dir.file("in.spr"), spritefile(pal, {{0, barsprite()}}));
     // One Frame; a poll on the angle display snaps to 90 degrees; DONE.
     const std::string s = load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + click(ROTATE_CONTROLS, "one frame") + "frames 2\n" +
-                          "move 20 5\npress left\nrelease left\nframes 2\n" + keepshot("rotate_one_frame.png") +
-                          "click 70 5\nframes 2\n" + bankswitch;
+                          moveto(hitof(ROTATE_BAR_CONTROLS, "angle")) + "press left\nrelease left\nframes 2\n" +
+                          keepshot("rotate_one_frame.png") + click(ROTATE_BAR_CONTROLS, "done") + "frames 2\n" + bankswitch;
     runandsave(s);
     saved set(dir.file("out.spr"));
     ASSERT_EQ(set.status, 0);
@@ -149,8 +149,8 @@ TEST_F(TransformRun, OneFrameQuitLeavesTheSlotAlone) {
     const std::string shot = std::string(ZEP_BUILD_DIR) + "/shots/rotate_turned.png";
     std::filesystem::remove(shot);
     runandsave(load("in.spr") + fetch + bankswitch + tool(TOOL_ROTATE) + click(ROTATE_CONTROLS, "one frame") + "frames 2\n" +
-               "move 49 5\npress right\nframes 40\nrelease right\nframes 2\n" + keepshot("rotate_turned.png") +
-               "click 110 5\nframes 2\n" + bankswitch);
+               hold(hitof(ROTATE_BAR_CONTROLS, "+"), "right", 40) + keepshot("rotate_turned.png") +
+               click(ROTATE_BAR_CONTROLS, "quit") + "frames 2\n" + bankswitch);
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_EQ(zep_test_read(dir.file("out.spr")), spritefile(pal, {{0, s}}));
 }

@@ -47,6 +47,7 @@ const named_panel PANELS[] = {
     {"palette editor", makepanel(COLOUR_CONTROLS, COLOUR_PANEL), 2, false},
     {"palette editor, knobs at the end", makepanel(KNOBS_AT_END.cs, COLOUR_PANEL), 2, false},
     {"picture palette question", makepanel(REMAP_CONTROLS, REMAP_BOUNDS), 0, true},
+    {"one-frame rotation bar", makepanel(ROTATE_BAR_CONTROLS, ROTATE_BAR_BOUNDS), 5, false},
 };
 
 // The interface images loaded as start-up loads them, for the panels that

@@ -3,11 +3,19 @@
 #include <vector>
 
 #include "editor/sprrota.h"
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/device/mouse.h"
 #include "toolkit/wscpoly.h"
 
 namespace {
+
+using edscript::click;
+using edscript::hitof;
+std::string menubutton(const char* name) { return click(ROTATE_CONTROLS, name); }
+std::string onbar(const char* name) { return click(ROTATE_BAR_CONTROLS, name); }
+// A press and release within one poll, on the bar.
+std::string tap(const char* name) { return edscript::moveto(hitof(ROTATE_BAR_CONTROLS, name)) + "press left\nrelease left\n"; }
 
 class Rotate : public EditorTest {
 protected:
@@ -92,7 +100,7 @@ TEST_F(Rotate, CornersTurnClockwiseAboutTheCentre) {
 
 TEST_F(Rotate, MultipleFramesFromFiveToEightAreFourQuarterTurnsOfOneSize) {
     startrot = 5, endrot = 8;
-    menu("click 160 145\n", [] {
+    menu(menubutton("multiple frames"), [] {
         sprites[4] = sentinel();
         sprites[9] = sentinel();
         sprites[6] = sentinel();  // replaced without a question
@@ -124,7 +132,7 @@ TEST_F(Rotate, RunsFillTheirSlotsWithOneCommonSize) {
     const struct { int32_t start, end; } runs[] = {{1, 10}, {3, 3}, {2000, 1998}};
     for (auto& r : runs) {
         startrot = r.start, endrot = r.end;
-        menu("click 160 145\n");
+        menu(menubutton("multiple frames"));
         const int32_t lo = std::min(r.start, r.end), hi = std::max(r.start, r.end);
         for (int32_t s = lo; s <= hi; s++) {
             ASSERT_NE(sprites[s], nullptr) << s;
@@ -140,7 +148,7 @@ TEST_F(Rotate, RunsFillTheirSlotsWithOneCommonSize) {
 
 TEST_F(Rotate, OneFrameEqualToTheEndIsTheSpriteItself) {
     startrot = endrot = 3;
-    menu("click 160 145\n");
+    menu(menubutton("multiple frames"));
     ASSERT_NE(sprites[3], nullptr);
     ASSERT_EQ(wgetblockwidth(sprites[3]), 20);
     ASSERT_EQ(wgetblockheight(sprites[3]), 6);
@@ -150,7 +158,7 @@ TEST_F(Rotate, OneFrameEqualToTheEndIsTheSpriteItself) {
 
 TEST_F(Rotate, ReversedRunTurnsTheOtherWay) {
     startrot = 8, endrot = 5;
-    menu("click 160 145\n");
+    menu(menubutton("multiple frames"));
     // Slot 6 holds the 270-degree frame: the left end at the bottom.
     auto l = centre(6, 5), r = centre(6, 7);
     EXPECT_GT(l.second, r.second);
@@ -163,7 +171,7 @@ TEST_F(Rotate, FortyFiveDegreesCutsTheCornersOffAFullSprite) {
     // corners of the 45-degree frame hold colour 0, nothing of the frame
     // drawn before it.
     startrot = 1, endrot = 8;
-    withclicks("click 160 145\n");
+    withclicks(menubutton("multiple frames"));
     paintview([](int, int) -> uint8_t { return 6; });
     rotatefreehand();
     ASSERT_NE(sprites[2], nullptr);
@@ -178,7 +186,7 @@ TEST_F(Rotate, FortyFiveDegreesCutsTheCornersOffAFullSprite) {
 
 TEST_F(Rotate, OneFrameSnapsToQuarterTurnsAndStoresTheView) {
     // One Frame; one poll on the angle display snaps 0 to 90; DONE.
-    menu("click 160 55\nmove 20 5\npress left\nrelease left\nmove 70 5\npress left\nrelease left\n",
+    menu(menubutton("one frame") + tap("angle") + tap("done"),
          [] { snum = 12; });
     ASSERT_NE(sprites[12], nullptr);
     EXPECT_EQ(wgetblockwidth(sprites[12]), 64);
@@ -189,7 +197,7 @@ TEST_F(Rotate, OneFrameSnapsToQuarterTurnsAndStoresTheView) {
 }
 
 TEST_F(Rotate, QuitAndDoneStoreNothing) {
-    for (const char* script : {"click 160 55\nclick 20 5\nclick 110 5\n", "click 160 165\n"}) {
+    for (const std::string& script : {menubutton("one frame") + onbar("angle") + onbar("quit"), menubutton("done")}) {
         static block before;
         menu(script, [] { before = sprites[0] = sentinel(); });
         EXPECT_EQ(sprites[0], before) << script;
@@ -203,8 +211,8 @@ TEST_F(Rotate, StartAndEndStepWithinTheSlots) {
     // Start minus stays at 0, start plus 1 (left: one per click), end plus
     // twice reaches 2000 and stops; held with the right button the start
     // counts up by 2 per poll.
-    menu("click 134 95\nclick 188 95\nclick 188 125\nclick 188 125\n"
-         "move 188 95\npress right\nframes 4\nrelease right\nframes 2\nclick 160 165\n");
+    menu(menubutton("start -") + menubutton("start +") + menubutton("end +") + menubutton("end +") +
+         edscript::hold(hitof(ROTATE_CONTROLS, "start +"), "right", 4) + menubutton("done"));
     EXPECT_EQ(endrot, 2000);
     EXPECT_GE(startrot, 5);
     EXPECT_EQ((startrot - 1) % 2, 0);
