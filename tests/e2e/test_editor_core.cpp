@@ -224,13 +224,13 @@ TEST_F(EditorRun, ThePointerShowsFromTheStart) {
 
 TEST(EditorFirstRun, WritesTheDefaultConfigurationAndEnds) {
     zep_temp_dir dir;
-    auto r = zep_test_run_editor(dir.path, "frames 2\nkey a\nframes 5\n" + keepshot("editor_setup.png") + "click 278 184\n");
+    auto r = zep_test_run_editor(dir.path, "frames 2\nkey a\nframes 5\n" + keepshot("editor_setup.png") + click(SETUP_CONTROLS, "exit"));
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_EQ(zep_test_read(dir.file("tilepad.cfg")), (bytes{0, 0, 1, 0, 1, 0}));
     EXPECT_NE(r.output.find("run the\nprogram again"), std::string::npos) << r.output;
     // Toggled switches are kept: sound off, then SAVE CONFIG.
     zep_temp_dir d2;
-    r = zep_test_run_editor(d2.path, "key a\nframes 5\nclick 136 102\nclick 60 184\n");
+    r = zep_test_run_editor(d2.path, "key a\nframes 5\n" + click(SETUP_CONTROLS, "sound") + click(SETUP_CONTROLS, "save config"));
     EXPECT_EQ(r.status, 1) << r.errors;
     EXPECT_EQ(zep_test_read(d2.file("tilepad.cfg")), (bytes{0, 0, 0, 0, 1, 0}));
 }
@@ -252,7 +252,7 @@ TEST(EditorMessages, NamesFromOutsideAreShownEscaped) {
         std::string shown;
     } cases[] = {
         {"an unknown option", {"\x1b[2J-x"}, "", 2, false, "zepsprite: unknown option \\x1b[2J-x\n"},
-        {"the configuration's folder when it is not written", {}, "frames 2\nkey a\nframes 5\nclick 278 184\n", 1,
+        {"the configuration's folder when it is not written", {}, "frames 2\nkey a\nframes 5\n" + click(SETUP_CONTROLS, "exit"), 1,
          true, "Could not write " + dir.path + "/odd\\x1b]0;t\\x07\\xff/tilepad.cfg: the settings were not kept."},
     };
     for (auto& c : cases) {

@@ -60,12 +60,13 @@ TEST_F(Spray, ValuesStopAtTheirLimitsAndTheScreenComesBack) {
 
 TEST_F(Spray, HoldingTheRightButtonKeepsStepping) {
     spraysize = 6;
-    dialog("move 180 100\npress right\nwait 1000\nrelease right\nframes 1\n");
+    const std::string onplus = edscript::moveto(edscript::hitof(SPRAY_CONTROLS, "size +"));
+    dialog(onplus + "press right\nwait 1000\nrelease right\nframes 1\n");
     // A step takes the 50 ms pause and a few display frames.
     EXPECT_GE(spraysize, 6 + 5);
     EXPECT_LE(spraysize, 6 + 20);
     spraysize = 6;
-    dialog("move 180 100\npress right\nwait 10000\nrelease right\nframes 1\n");
+    dialog(onplus + "press right\nwait 10000\nrelease right\nframes 1\n");
     EXPECT_EQ(spraysize, 64);
 }
 

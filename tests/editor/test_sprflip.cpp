@@ -2,6 +2,7 @@
 
 #include "editor/sprflip.h"
 #include "editor/sprslots.h"
+#include "tests/e2e/editor_script.h"
 #include "tests/editor/editor_fixture.h"
 #include "toolkit/device/mouse.h"
 
@@ -195,7 +196,7 @@ TEST_F(Trim, AnEmptySpriteIsOfferedForDeletion) {
     // becomes 16x16 and the edit area empty.
     for (int answer = 0; answer < 2; answer++)
         for (int shrink = 0; shrink < 2; shrink++) {
-            withclicks(answer ? "click 100 104\n" : "click 220 104\n");
+            withclicks(answer ? edscript::ok : edscript::cancel);
             sprites[3] = wallocblock(12, 9);
             paintview(pattern);
             if (shrink) shrinkspr(3);
@@ -211,7 +212,7 @@ TEST_F(Trim, AnEmptySpriteIsOfferedForDeletion) {
 
 TEST_F(Trim, TrimAllAsksOncePerEmptySpriteInSlotOrder) {
     // "Trim all sprites?" OK; slot 2 (empty) OK; slot 5 (empty) CANCEL.
-    withclicks("click 100 104\nclick 100 104\nclick 220 104\n");
+    withclicks(edscript::ok + edscript::ok + edscript::cancel);
     sprites[2] = wallocblock(4, 4);
     sprites[3] = sprite(30, 30, {{1, 2}});
     sprites[5] = wallocblock(6, 6);
