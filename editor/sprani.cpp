@@ -67,7 +67,7 @@ int16_t anisave(const char* name) {
 }
 
 void anifiles(bool load) {
-    fname = wfilesel("ani", load ? "Load ANI file" : "Save ANI file", 60, 10, background, load ? WFILE_LOAD : WFILE_SAVE);
+    fname = wfilesel("ani", load ? "Load ANI file" : "Save ANI file", SELECTOR_X, SELECTOR_Y, background, load ? WFILE_LOAD : WFILE_SAVE);
     if (!fname) return;
     errno = 0;
     const int16_t ok = load ? aniload(fname) : anisave(fname);

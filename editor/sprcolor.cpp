@@ -267,7 +267,7 @@ static void palettefile(bool save) {
     savescreen();
     mon();
     freepointer();
-    char* name = wfilesel("pal", save ? "Save a palette file" : "Load a palette file", 60, 10, background, save ? WFILE_SAVE : WFILE_LOAD);
+    char* name = wfilesel("pal", save ? "Save a palette file" : "Load a palette file", SELECTOR_X, SELECTOR_Y, background, save ? WFILE_SAVE : WFILE_LOAD);
     msetbounds(COLOUR_PANEL);
     if (name) {
         if (save) {
@@ -424,7 +424,7 @@ void remap_sprites() {
     savescreen();
     mon();
     freepointer();
-    char* name = wfilesel("pal", "Load a palette file", 60, 10, background, WFILE_LOAD);
+    char* name = wfilesel("pal", "Load a palette file", SELECTOR_X, SELECTOR_Y, background, WFILE_LOAD);
     if (!name) {
         moff();
         restorescreen();

@@ -73,7 +73,7 @@ static void testpanel() {
 
 static void savesource(const uint16_t shape[CURSOR_WORDS]) {
     restoremouseshape();
-    fname = wfilesel("c  ", "Save cursor source code", 60, 10, background, WFILE_SAVE);
+    fname = wfilesel("c  ", "Save cursor source code", SELECTOR_X, SELECTOR_Y, background, WFILE_SAVE);
     freepointer();
     mon();
     int16_t ok = 1;

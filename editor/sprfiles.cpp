@@ -66,7 +66,7 @@ void cmd_loadsprites() {
     moff();
     savescreen();
     mon();
-    fname = wfilesel("spr", "Load a sprite file", 60, 10, background, WFILE_LOAD);
+    fname = wfilesel("spr", "Load a sprite file", SELECTOR_X, SELECTOR_Y, background, WFILE_LOAD);
     if (!fname) {
         moff();
         restorescreen();
@@ -122,7 +122,7 @@ void cmd_savesprites() {
     moff();
     savescreen();
     mon();
-    fname = wfilesel("spr", "Save a sprite file", 60, 10, background, WFILE_SAVE);
+    fname = wfilesel("spr", "Save a sprite file", SELECTOR_X, SELECTOR_Y, background, WFILE_SAVE);
     maxsprite = SPR_LASTSLOT;
     int16_t result = 0;
     const bool chosen = fname != nullptr;
@@ -153,7 +153,7 @@ void cmd_makefont() {
     moff();
     savescreen();
     mon();
-    fname = wfilesel("wfn", "Save a font file", 60, 10, background, WFILE_SAVE);
+    fname = wfilesel("wfn", "Save a font file", SELECTOR_X, SELECTOR_Y, background, WFILE_SAVE);
     if (fname) {
         create_font(fname);
         free(fname);

@@ -79,6 +79,7 @@ enum image_number : int16_t {
 // ---- the whole screen ----
 
 constexpr rect SCREEN = {0, 0, 319, 199};  // the raised frame, the clip, the saved screen
+constexpr int16_t SELECTOR_X = 60, SELECTOR_Y = 10;  // where every file selector opens
 
 // ---- the magnified grid ----
 

@@ -204,7 +204,7 @@ static void macro_copy(const char* title, bool load) {
     endrecording();
     fullclip();
     savescreen();
-    char* name = wfilesel("smc", title, 60, 10, background, load ? WFILE_LOAD : WFILE_SAVE);
+    char* name = wfilesel("smc", title, SELECTOR_X, SELECTOR_Y, background, load ? WFILE_LOAD : WFILE_SAVE);
     if (name) {
         if (load)
             copyfile(name, MACRO_TEMP_NAME);

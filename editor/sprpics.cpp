@@ -96,7 +96,7 @@ static char* choosefile(const control& row, wfile_purpose purpose) {
     moff();
     savescreen();
     wholebounds();
-    char* name = wfilesel(mask, title.c_str(), 60, 10, background, purpose);
+    char* name = wfilesel(mask, title.c_str(), SELECTOR_X, SELECTOR_Y, background, purpose);
     panelbounds();
     while (mouse_visibility() < 0) mon();
     return name;

@@ -89,7 +89,7 @@ void typein() {
 static void loadfont() {
     freepointer();
     moff();
-    char* name = wfilesel("wfn", "Load a font file", 60, 10, background, WFILE_LOAD);
+    char* name = wfilesel("wfn", "Load a font file", SELECTOR_X, SELECTOR_Y, background, WFILE_LOAD);
     mon();
     if (name) {
         if (textfont) wfreefont(textfont);
