@@ -8,6 +8,7 @@
 
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
+#include "editor/sprdispatch.h"
 #include "editor/sprinput.h"
 #include "editor/sprmain.h"
 #include "editor/sprres.h"
@@ -343,7 +344,11 @@ void onlinehelp() {
         do readmouse();
         while (!pbut && !zep_quit_requested && !takeescape());
         int16_t topics[HELP_AREAS + 1];
-        const int16_t k = pbut == 1 && !escaped ? helptargets(px, py, toolbank, topics) : 0;
+        // A tap lands where it would on the main screen (beside a small
+        // button, on it, when the host asks for a minimum hit size).
+        int16_t x = px, y = py;
+        clicklanding(&x, &y);
+        const int16_t k = pbut == 1 && !escaped ? helptargets(x, y, toolbank, topics) : 0;
         if (k == 1 && topics[0] == HELP_INDEX) {
             showtopics();
         } else {

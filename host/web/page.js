@@ -701,6 +701,7 @@
     document.getElementById('again').textContent = button;
     ended.hidden = false;
     if (loading) loading.hidden = true;
+    toolLine.textContent = '';
   }
 
   function start() {

@@ -273,6 +273,27 @@ TEST_F(Help, AClickOnAToolButtonShowsItsTopic) {
     EXPECT_STREQ(after, before);
 }
 
+// On the border between two tool buttons help shows nothing, unless the host
+// asks for a minimum hit size: then the nearer button's topic.
+TEST_F(Help, ATapBetweenTwoToolButtonsShowsTheNearerOnesTopicOnlyWithAMinimum) {
+    numbered(74);
+    const struct {
+        const char* what;
+        int min;
+        const char* topic;  // null: none shown
+    } cases[] = {
+        {"no minimum", 0, nullptr},
+        {"a minimum of 16", 16, "Topic 2"},
+    };
+    for (const auto& c : cases) {
+        capture("click 148 12\nkey x\nframes 3\n");
+        headless_set_min_hit(c.min);
+        onlinehelp();
+        ASSERT_EQ(seen.size(), c.topic ? 2u : 1u) << c.what;
+        if (c.topic) EXPECT_TRUE(shows(seen[1], 4, 4, c.topic, 253)) << c.what;
+    }
+}
+
 TEST_F(Help, ARightClickOrAMissingFileEndsHelpWithoutATopic) {
     numbered(74);
     capture("click 60 60 right\n");
