@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "editor/sprani.h"
 #include "editor/sprdialog.h"
 #include "editor/sprfont.h"
 #include "editor/sprmain.h"
@@ -35,6 +36,11 @@ int16_t savesprites(const uint8_t* pal, const char* name) {
     // The toolkit's writer completes the new file before it refreshes the
     // backup and replaces the old file; any failure leaves both as they were.
     return ::savesprites(pal, name, sprites, set_backup ? 1 : 0);
+}
+
+int write_work_for_host(const char* set, const char* seq) {
+    const bool ok = ::savesprites(palette, set, sprites, 0) == 0;
+    return ok && anisave(seq) ? 0 : 1;
 }
 
 // 1 when the file opens and starts with a sprite file's signature.

@@ -7,6 +7,7 @@
 #include "editor/sprcommon.h"
 #include "editor/sprdialog.h"
 #include "editor/sprdispatch.h"
+#include "editor/sprfiles.h"
 #include "editor/sprhist.h"
 #include "editor/sprani.h"
 #include "editor/sprcolor.h"
@@ -238,6 +239,7 @@ int sprmain() {
     // The pointer was hidden once more than shown before the title screen
     // (while the screen was built); show it now, so it is there from the start.
     mon();
+    zep_export_hook = write_work_for_host;
     recover_init();
     recover_offer();
     mainloop();

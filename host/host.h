@@ -90,6 +90,12 @@ struct host_backend {
     // outside the frame: a window's title, a page's status line.  UTF-8,
     // valid only during the call; sent again only when it changes.
     void (*status_text)(const char* text);
+    // May be null.  Registers what the backend calls, outside the program's
+    // own flow, to have the work in hand written out for the host's
+    // converters: the sprite set with its palette as a sprite file at set,
+    // the animation sequence as a sequence file at seq.  0 when both were
+    // written, 1 otherwise.  The call does not draw or wait.
+    void (*set_export_handler)(int (*write)(const char* set, const char* seq));
 };
 
 // Backends.  main picks one: ZEP_HOST=headless selects the scripted host;

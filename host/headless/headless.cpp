@@ -230,7 +230,7 @@ void h_status_text(const char* text) {
 
 const host_backend backend = {"headless", h_open,    h_close,   h_now,  h_wait,
                               h_present,  h_set_mode, h_warp, h_confine, h_tone, h_set_lost_handler, 0, nullptr, nullptr,
-                              h_min_hit, h_status_text};
+                              h_min_hit, h_status_text, nullptr};
 
 }  // namespace
 

@@ -517,7 +517,7 @@ void s_status_text(const char* text) {
 
 const host_backend backend = {"sdl",   s_open,     s_close,   s_now,     s_wait,  s_present,
                                s_set_mode, s_warp, s_confine, s_tone, s_set_lost_handler, 0, nullptr, nullptr,
-                               nullptr, s_status_text};
+                               nullptr, s_status_text, nullptr};
 
 }  // namespace
 

@@ -115,9 +115,12 @@ fs.writeFileSync(path.join(pageDir, 'manifest.webmanifest'), JSON.stringify({
 // ---- the service worker ----
 const FILES = ['./', 'index.html', 'page.js', 'zepsprite.js', 'zepsprite.wasm', 'zepsprite.data',
   'manifest.webmanifest', ...icons.map((i) => i.src)];
+// The picture converters, large and seldom needed, are kept once fetched.
+const LATER = ['zeptool.js', 'zeptool.wasm'].filter((f) => fs.existsSync(path.join(pageDir, f)));
 const hash = crypto.createHash('sha256');
-for (const f of FILES.slice(1)) hash.update(f).update(fs.readFileSync(path.join(pageDir, f)));
+for (const f of FILES.slice(1).concat(LATER)) hash.update(f).update(fs.readFileSync(path.join(pageDir, f)));
 const sw = fs.readFileSync(path.join(here, 'sw.js'), 'utf8')
   .replace('@VERSION@', hash.digest('hex').slice(0, 16))
-  .replace('@FILES@', JSON.stringify(FILES));
+  .replace('@FILES@', JSON.stringify(FILES))
+  .replace('@LATER@', JSON.stringify(LATER));
 fs.writeFileSync(path.join(pageDir, 'sw.js'), sw);

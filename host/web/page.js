@@ -39,7 +39,7 @@
   // storeWrites: store transactions that completed; storeFailures: ones
   // that did not (each retried).
   const stats = { presents: 0, convertMs: 0, drawn: 0, drawMs: 0, waits: 0, runMs: 0, tones: 0, starts: 0, started: 0,
-    storeWrites: 0, storeFailures: 0 };
+    storeWrites: 0, storeFailures: 0, exports: 0 };
   let resumed = 0;
 
   function say(text) { statusLine.textContent = text; }
@@ -461,7 +461,11 @@
   }
 
   let links = [];
+  // The list is made again after every store write: a link or button that
+  // had the focus has it again, so the keyboard does not lose its place.
+  const focusKey = (e) => e.getAttribute('aria-label') || e.download;
   function listFiles(FS) {
+    const focused = fileList.contains(document.activeElement) ? focusKey(document.activeElement) : null;
     links.forEach((u) => URL.revokeObjectURL(u));
     links = [];
     fileList.textContent = '';
@@ -487,6 +491,8 @@
       }
       fileList.appendChild(li);
     }
+    const again = focused && Array.from(fileList.querySelectorAll('a, button')).find((e) => focusKey(e) === focused);
+    if (again) again.focus({ preventScroll: true });
   }
 
   // A name not yet used in the start-up directory and not one of the
@@ -540,6 +546,8 @@
       const as = freeName(FS, name);
       FS.writeFile(HOME + '/' + as, data);
       told.push(as === name ? name : name + ' (as ' + as + ', since that name is taken)');
+      const beside = await pictureBeside(FS, as, data);
+      if (beside) told.push(beside);
     }
     if (told.length) {
       listFiles(FS);
@@ -569,6 +577,243 @@
     e.preventDefault();
     if (e.dataTransfer && e.dataTransfer.files.length) addFiles(Array.from(e.dataTransfer.files));
   });
+
+  // ---- pictures in and out, through zeptool ----
+  // zeptool (the same converters as on the desktop) is loaded when first
+  // needed and compiled once; each conversion runs in an instance of its
+  // own, on in-memory files, and ends.  PNG and GIF files given to the page
+  // get a PCX beside them, which the picture menu loads (the other picture
+  // formats it reads are kept as they come).  The set in hand goes out as
+  // PNGs (one zip), as a sheet with its atlas JSON (one zip), and an
+  // animation list as a GIF, each a download.
+  let toolProgram = null;  // a promise of zeptool's compiled WebAssembly
+
+  function loadTool() {
+    if (!toolProgram) {
+      toolProgram = new Promise((ok, fail) => {
+        const s = document.createElement('script');
+        s.src = 'zeptool.js';
+        s.onload = ok;
+        s.onerror = () => fail(new Error('zeptool.js could not be loaded'));
+        document.head.appendChild(s);
+      }).then(() => fetch('zeptool.wasm')).then((r) => {
+        if (!r.ok) throw new Error('zeptool.wasm: ' + r.status);
+        return r.arrayBuffer();
+      }).then((bytes) => WebAssembly.compile(bytes));
+      toolProgram.catch(() => (toolProgram = null));  // tried again next time
+    }
+    return toolProgram;
+  }
+
+  // Runs one zeptool command in /w, the inputs (name: bytes) put there
+  // first.  Gives its status, what it printed and its file system.
+  async function runTool(args, inputs) {
+    const compiled = await loadTool();
+    const lines = [];
+    let failed = null;
+    const T = await createZeptool({
+      print: (s) => lines.push(s),
+      printErr: (s) => lines.push(s),
+      locateFile: (name) => name,
+      instantiateWasm: (imports, done) => {
+        WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled));
+        return {};
+      },
+      onAbort: (what) => (failed = String(what)),
+    });
+    T.FS.mkdir('/w');
+    T.FS.chdir('/w');
+    for (const [name, data] of Object.entries(inputs)) T.FS.writeFile('/w/' + name, data);
+    const code = T.callMain(args);
+    if (failed) return { code: -1, lines: lines.concat([failed]), FS: null };
+    return { code, lines, FS: T.FS };
+  }
+
+  // Why zeptool refused, in its own last words.
+  const toolSaid = (r) => (r.lines.filter((l) => l.trim()).pop() || 'status ' + r.code).replace(/^zeptool: /, '');
+
+  function pictureKind(d) {
+    if (d.length >= 8 && d[0] === 0x89 && d[1] === 0x50 && d[2] === 0x4e && d[3] === 0x47) return 'png';
+    if (d.length >= 6 && d[0] === 0x47 && d[1] === 0x49 && d[2] === 0x46 && d[3] === 0x38) return 'gif';
+    return '';
+  }
+
+  // A PCX beside a PNG or GIF given to the page (a GIF's first frame):
+  // what to tell the user, or '' for files that are not such pictures.
+  async function pictureBeside(FS, name, data) {
+    const kind = pictureKind(data);
+    if (!kind) return '';
+    let r;
+    try {
+      r = await runTool(['convert', 'in.' + kind, 'out.pcx', '--nearest'], { ['in.' + kind]: data });
+    } catch (err) {
+      return 'no PCX of ' + name + ' (' + (err.message || err) + ')';
+    }
+    if (r.code !== 0) return 'no PCX of ' + name + ' (' + toolSaid(r) + ')';
+    const as = freeName(FS, name.replace(/\.[^.]*$/, '') + '.pcx');
+    FS.writeFile(HOME + '/' + as, r.FS.readFile('/w/out.pcx'));
+    return 'its picture as ' + as + ' (Load PCX on the picture menu)';
+  }
+
+  // The set in hand and an animation list, as the editor writes them: the
+  // list is the editor's own (empty value) or a stored .ani file.
+  const aniChoice = document.getElementById('out-list');
+  function listLists() {
+    const was = aniChoice.value;
+    aniChoice.textContent = '';
+    const names = [''].concat(store ? userFiles(store).filter((n) => /\.ani$/i.test(n)) : []);
+    for (const n of names) {
+      const o = document.createElement('option');
+      o.value = n;
+      o.textContent = n || 'the editor\'s animation';
+      aniChoice.appendChild(o);
+    }
+    aniChoice.value = names.includes(was) ? was : '';
+  }
+  aniChoice.addEventListener('focus', listLists);
+  aniChoice.addEventListener('pointerdown', listLists);
+  listLists();
+
+  function workInHand() {
+    if (!ready() || !mod._zep_web_export) throw new Error('the editor is not running');
+    const FS = store, dir = '/tmp/zep-out';
+    if (!exists(FS, dir)) FS.mkdir(dir);
+    const set = dir + '/set.spr', seq = dir + '/sequence.ani';
+    const sp = mod.stackSave();
+    const str = (s) => {
+      const b = encoder.encode(s);
+      const at = mod.stackAlloc(b.length + 1);
+      mod.HEAPU8.set(b, at);
+      mod.HEAPU8[at + b.length] = 0;
+      return at;
+    };
+    const failed = mod._zep_web_export(str(set), str(seq));
+    mod.stackRestore(sp);
+    if (failed) throw new Error('the editor could not write its work out');
+    const out = { 'set.spr': FS.readFile(set), list: 'sequence' };
+    out['sequence.ani'] = FS.readFile(seq);
+    FS.unlink(set);
+    FS.unlink(seq);
+    const chosen = aniChoice.value;
+    if (chosen && exists(FS, HOME + '/' + chosen)) {
+      out.list = chosen.replace(/\.ani$/i, '');
+      out[out.list + '.ani'] = FS.readFile(HOME + '/' + chosen);
+    }
+    return out;
+  }
+
+  let downloads = [];
+  function download(name, data, type) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([data], { type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    downloads.push(a.href);
+    setTimeout(() => URL.revokeObjectURL(downloads.shift()), 60000);
+  }
+
+  // A zip of stored (uncompressed) files: [name, bytes] each.
+  const CRC = new Int32Array(256).map((_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c;
+  });
+  function zip(files) {
+    const parts = [], central = [];
+    let at = 0;
+    // Every entry made now, in the DOS form of local time.
+    const t = new Date();
+    const time = (t.getHours() << 11) | (t.getMinutes() << 5) | (t.getSeconds() >> 1);
+    const date = ((t.getFullYear() - 1980) << 9) | ((t.getMonth() + 1) << 5) | t.getDate();
+    for (const [name, data] of files) {
+      let c = -1;
+      for (const b of data) c = CRC[(c ^ b) & 255] ^ (c >>> 8);
+      c = (c ^ -1) >>> 0;
+      const n = encoder.encode(name);
+      const head = (size, sig) => {
+        const h = new DataView(new ArrayBuffer(size));
+        h.setUint32(0, sig, true);
+        return h;
+      };
+      // The fields both headers share, from the version needed on.
+      const shared = (h, from) => {
+        h.setUint16(from, 20, true);
+        h.setUint16(from + 6, time, true);
+        h.setUint16(from + 8, date, true);
+        h.setUint32(from + 10, c, true);
+        h.setUint32(from + 14, data.length, true);
+        h.setUint32(from + 18, data.length, true);
+        h.setUint16(from + 22, n.length, true);
+        return h;
+      };
+      const local = shared(head(30, 0x04034b50), 4);
+      const dir = shared(head(46, 0x02014b50), 6);
+      dir.setUint16(4, 20, true);  // made by: the version of the format
+      dir.setUint32(42, at, true);
+      parts.push(local, n, data);
+      central.push(dir, n);
+      at += 30 + n.length + data.length;
+    }
+    const size = central.reduce((s, p) => s + p.byteLength, 0);
+    const end = new DataView(new ArrayBuffer(22));
+    end.setUint32(0, 0x06054b50, true);
+    end.setUint16(8, files.length, true);
+    end.setUint16(10, files.length, true);
+    end.setUint32(12, size, true);
+    end.setUint32(16, at, true);
+    return new Blob(parts.concat(central, [end]).map((p) => (p instanceof DataView ? p.buffer : p)));
+  }
+
+  const exporters = {
+    // Each occupied slot as NNNN.png, in one zip.
+    async pngs(work) {
+      const r = await runTool(['export', 'set.spr', 'png'], work);
+      if (r.code !== 0) return toolSaid(r);
+      const names = r.FS.readdir('/w/png').filter((n) => /\.png$/.test(n)).sort();
+      download('sprites-png.zip', zip(names.map((n) => [n, r.FS.readFile('/w/png/' + n)])), 'application/zip');
+      return names.length + ' PNGs in sprites-png.zip';
+    },
+    // One sheet and its JSON, with the chosen list as an animation, in one
+    // zip (one download: a second from the same click is held back by the
+    // browser's question about several downloads).
+    async sheet(work) {
+      let r = await runTool(['export', 'set.spr', 'sprites.png', '--sheet', '--ani', work.list + '.ani'], work);
+      // A list with no frames makes no animation: the sheet alone.
+      if (r.code !== 0) r = await runTool(['export', 'set.spr', 'sprites.png', '--sheet'], work);
+      if (r.code !== 0) return toolSaid(r);
+      download('sprites-sheet.zip', zip(['sprites.png', 'sprites.json'].map((n) => [n, r.FS.readFile('/w/' + n)])),
+        'application/zip');
+      return 'sprites.png and sprites.json in sprites-sheet.zip';
+    },
+    // The chosen list as an animated GIF.
+    async gif(work) {
+      const r = await runTool(['gif', 'set.spr', work.list + '.ani', work.list + '.gif'], work);
+      if (r.code !== 0) return toolSaid(r);
+      download(work.list + '.gif', r.FS.readFile('/w/' + work.list + '.gif'), 'image/gif');
+      return work.list + '.gif';
+    },
+  };
+
+  let exporting = false;
+  for (const [id, kind] of [['out-png', 'pngs'], ['out-sheet', 'sheet'], ['out-gif', 'gif']]) {
+    document.getElementById(id).addEventListener('click', async (e) => {
+      e.currentTarget.blur();  // keys typed next are the editor's
+      if (exporting) return;
+      exporting = true;
+      say('Exporting...');
+      try {
+        const said = await exporters[kind](workInHand());
+        stats.exports++;
+        say('Exported: ' + said + '.');
+      } catch (err) {
+        say('Not exported: ' + (err.message || err) + '.');
+      } finally {
+        exporting = false;
+      }
+    });
+  }
 
   // ---- the high-contrast display mode: kept in the browser, switched at once ----
   const contrast = document.getElementById('contrast');

@@ -5,6 +5,8 @@
 'use strict';
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
+// Files fetched only when first needed (the picture converters), kept then.
+const LATER = @LATER@;
 const CACHE = 'zepsprite-' + VERSION;
 
 self.addEventListener('install', (e) => {
@@ -28,7 +30,9 @@ self.addEventListener('fetch', (e) => {
     const hit = await cache.match(e.request, { ignoreSearch: true });
     if (hit) return hit;
     try {
-      return await fetch(e.request);
+      const got = await fetch(e.request);
+      if (got.ok && LATER.some((f) => url.pathname.endsWith('/' + f))) await cache.put(e.request, got.clone());
+      return got;
     } catch (err) {
       if (e.request.mode === 'navigate') {
         const page = await cache.match('./');

@@ -4,7 +4,6 @@
 // keeps its blocking shape, and while it waits the page sleeps until an
 // input event or the deadline, whichever comes first.
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <cstring>
 
@@ -42,9 +41,6 @@ uint32_t rgba[640 * 400];
 uint64_t w_now() { return uint64_t(emscripten_get_now() * 1000.0); }
 
 int w_open(const uint8_t*, const uint8_t*, const char**) {
-    // The runtime starts with every permission masked; files saved with it
-    // would come back from the store unreadable.
-    umask(022);
     page_opened();
     return 1;
 }
@@ -114,10 +110,13 @@ int32_t w_min_hit() { return page_min_hit(); }
 
 void w_status_text(const char* text) { page_status_text(text); }
 
+int (*export_handler)(const char*, const char*) = nullptr;
+void w_set_export_handler(int (*write)(const char*, const char*)) { export_handler = write; }
+
 // A page does not lose its display: no lost handler.
 const host_backend backend = {"web",  w_open,  w_close, w_now,   w_wait, w_present,     w_set_mode,
                               w_warp, w_confine, w_tone, nullptr, 1,     w_text_wanted, w_set_keep_handler,
-                              w_min_hit, w_status_text};
+                              w_min_hit, w_status_text, w_set_export_handler};
 
 }  // namespace
 
@@ -133,3 +132,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zep_web_key_code(const char* key, int ctrl, 
 // Called by the page when it may be hidden or unloaded with no further
 // notice: write 1 keeps unsaved work now.  Returns 1 while work is unsaved.
 extern "C" EMSCRIPTEN_KEEPALIVE int zep_web_keep(int write) { return keep_handler ? keep_handler(write) : 0; }
+
+// Called by the page before it converts the work in hand: the set and the
+// animation sequence written to the two files.  0 when both were written.
+extern "C" EMSCRIPTEN_KEEPALIVE int zep_web_export(const char* set, const char* seq) {
+    return export_handler ? export_handler(set, seq) : 1;
+}

@@ -2,10 +2,11 @@
 // headless host: node run.mjs PAGE_DIR NATIVE_ZEPSPRITE
 // The tests run in order and share one browser profile: the server, the
 // first run's setup, then the editor, a drawing saved and loaded back across
-// a reload, a picture given through "Open file", an idle page, the store
-// (files given, a store that refuses), a reload right after a change, two
-// tabs, the focus order; last a touch-only first visit on a phone in a
-// profile of its own, with its second and offline loads.
+// a reload, pictures given through "Open file" (a PNG and a GIF through
+// zeptool), an idle page, the store (files given, a store that refuses), a
+// reload right after a change, two tabs, the exports read by other programs,
+// the focus order; last a touch-only first visit on a phone in a profile of
+// its own, with its second and offline loads.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -32,7 +33,7 @@ const TOOL_PICTURES = 22, TOOL_LOAD = 26, TOOL_SAVE = 27;
 const menuRow = (k) => [60, 11 + 15 * k];
 const SETUP_EXIT = [278, 184];
 const cell = (x, y) => [2 + 2 * x, 2 + 2 * y]; // a cell of the 64-cell grid
-const STORE = [171, 124], FETCH = [144, 124];
+const STORE = [171, 124], FETCH = [144, 124], NEXT = [310, 124];
 const QUESTION_YES = [100, 104];
 const SLOT_FIELD = [285, 98, 34, 12]; // "Slot #" and its number: x, y, width, height
 const AWAY = [62, 172]; // a place for the pointer outside the grid and the slots
@@ -65,6 +66,73 @@ function pcxFixture() {
     pal[3 + 3 * i] = (i * 7) & 0xff;
   }
   return Buffer.concat([head, Buffer.from(body), pal]);
+}
+
+// The same picture as a PNG and a GIF: the same indices, and the palette's
+// 6-bit levels widened to 8 bits (c << 2 | c >> 4), so that any reader's
+// narrowing gives the PCX's levels back.
+function fixturePixels() {
+  const pcx = pcxFixture();
+  const w = 64, h = 40, px = Buffer.alloc(w * h), pal = Buffer.alloc(768);
+  for (let y = 0; y < h; y++)
+    for (let x = 0; x < w; x++) px[y * w + x] = x === 0 || y === 0 || x === w - 1 || y === h - 1 ? 15 : 32 + ((x + 2 * y) % 64);
+  for (let i = 0; i < 768; i++) {
+    const c = pcx[pcx.length - 768 + i] >> 2;
+    pal[i] = (c << 2) | (c >> 4);
+  }
+  return { w, h, px, pal };
+}
+
+const CRC = new Int32Array(256).map((_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c;
+});
+function pngFixture() {
+  const { w, h, px, pal } = fixturePixels();
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    let c = -1;
+    for (const b of body) c = CRC[(c ^ b) & 255] ^ (c >>> 8);
+    const len = Buffer.alloc(4), crc = Buffer.alloc(4);
+    len.writeUInt32BE(data.length);
+    crc.writeUInt32BE((c ^ -1) >>> 0);
+    return Buffer.concat([len, body, crc]);
+  };
+  const head = Buffer.alloc(13);
+  head.writeUInt32BE(w, 0); head.writeUInt32BE(h, 4); head[8] = 8; head[9] = 3;
+  const raw = Buffer.alloc(h * (w + 1));
+  for (let y = 0; y < h; y++) px.copy(raw, y * (w + 1) + 1, y * w, (y + 1) * w);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', head), chunk('PLTE', pal),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// A GIF with no compression to speak of: 9-bit codes, a clear code before
+// the table would need a tenth bit.
+function gifFixture() {
+  const { w, h, px, pal } = fixturePixels();
+  const codes = [];
+  for (let i = 0; i < px.length; i++) {
+    if (i % 250 === 0) codes.push(256);
+    codes.push(px[i]);
+  }
+  codes.push(257);
+  const bytes = [];
+  let acc = 0, bits = 0;
+  for (const c of codes) {
+    acc |= c << bits;
+    bits += 9;
+    while (bits >= 8) { bytes.push(acc & 255); acc >>>= 8; bits -= 8; }
+  }
+  if (bits) bytes.push(acc & 255);
+  const blocks = [];
+  for (let i = 0; i < bytes.length; i += 255) blocks.push(Buffer.from([Math.min(255, bytes.length - i)]), Buffer.from(bytes.slice(i, i + 255)));
+  const screen = Buffer.alloc(7);
+  screen.writeUInt16LE(w, 0); screen.writeUInt16LE(h, 2); screen[4] = 0xf7;
+  const image = Buffer.alloc(10);
+  image[0] = 0x2c; image.writeUInt16LE(w, 5); image.writeUInt16LE(h, 7);
+  return Buffer.concat([Buffer.from('GIF89a', 'latin1'), screen, pal, image, Buffer.from([8]), ...blocks,
+    Buffer.from([0, 0x3b])]);
 }
 
 // ---- the headless host's shots of the same states ----
@@ -100,6 +168,7 @@ function makeReferences() {
 
 // ---- the browser ----
 let server, browser, page, origin;
+const served = [];
 const pageErrors = [];
 const leaveQuestions = []; // the browser's "leave the page?" questions, answered yes
 
@@ -124,6 +193,17 @@ async function openPage() {
 before(async () => {
   makeReferences();
   server = await serve(pageDir);
+  // The body bytes of every answer, for the figures.
+  server.prependListener('request', (req, res) => {
+    let n = 0;
+    const count = (f) => function (chunk, ...rest) {
+      if (chunk && typeof chunk !== 'function') n += Buffer.byteLength(chunk);
+      return f.call(this, chunk, ...rest);
+    };
+    res.write = count(res.write);
+    res.end = count(res.end);
+    res.on('finish', () => served.push([req.url, n]));
+  });
   origin = `http://127.0.0.1:${server.address().port}/`;
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--hide-scrollbars', '--mute-audio'];
@@ -475,23 +555,44 @@ test('an idle page uses under 1 % of a core in its renderer', async () => {
   assert.ok(percent < 1, `the idle page used ${percent.toFixed(2)} % of a core`);
 });
 
-test('a file given through "Open file" loads onto the picture page', async () => {
-  const file = path.join(work, pcxName);
-  fs.writeFileSync(file, pcxFixture());
-  const input = await page.$('#open');
-  await input.uploadFile(file);
-  const end = Date.now() + 10000;
-  while (!(await page.evaluate(() => window.zepPage.files())).includes(pcxName)) {
-    assert.ok(Date.now() < end, `${pcxName} never appeared in the list of files`);
-    await sleep(100);
+// Leaves the picture page for the editor screen: a right click, then "use
+// its palette".
+async function leavePicture() {
+  const [x, y] = await at([160, 100]);
+  await page.mouse.click(x, y, { button: 'right' });
+  await sleep(500);
+  await tap(menuRow(0));
+  await sleep(500);
+}
+
+test('pictures given through "Open file" load onto the picture page; a PNG and a GIF through a PCX put beside them', async () => {
+  const cases = [
+    { what: 'a PCX, kept as it is', name: pcxName, data: pcxFixture(), load: pcxName },
+    { what: 'a PNG, converted', name: 'tinypng.png', data: pngFixture(), load: 'tinypng.pcx' },
+    { what: 'a GIF, converted', name: 'tinygif.gif', data: gifFixture(), load: 'tinygif.pcx' },
+  ];
+  for (const [k, c] of cases.entries()) {
+    const file = path.join(work, c.name);
+    fs.writeFileSync(file, c.data);
+    const input = await page.$('#open');
+    const t0 = Date.now();
+    await input.uploadFile(file);
+    await until(`${c.what}: ${c.load} in the list of files`, async () =>
+      (await page.evaluate(() => window.zepPage.files())).includes(c.load), 20);
+    if (c.name !== c.load && !timings.firstPictureMs) {
+      // The first conversion fetches and compiles zeptool.
+      timings.firstPictureMs = Date.now() - t0;
+      timings.converterBytes = served.filter(([u]) => /zeptool\.(js|wasm)$/.test(u)).reduce((n, [, b]) => n + b, 0);
+    }
+    if (k) await leavePicture();
+    for (const p of [tool(TOOL_PICTURES), menuRow(0), menuRow(2)]) {
+      await tap(p);
+      await sleep(300);
+    }
+    await page.keyboard.type(c.load);
+    await page.keyboard.press('Enter');
+    await waitForScreen('picture', 15).catch((e) => assert.fail(`${c.what}: ${e.message}`));
   }
-  for (const p of [tool(TOOL_PICTURES), menuRow(0), menuRow(2)]) {
-    await tap(p);
-    await sleep(300);
-  }
-  await page.keyboard.type(pcxName);
-  await page.keyboard.press('Enter');
-  await waitForScreen('picture', 15);
 });
 
 test('a file dropped onto the page is copied into the editor\'s folder', async () => {
@@ -508,13 +609,8 @@ test('a file dropped onto the page is copied into the editor\'s folder', async (
 });
 
 test('after a quit the page says the editor has ended and starts it again on request', async () => {
-  // Leave the picture page (a right click, then "use its palette"), then
-  // quit with the quit button's question.
-  const [x, y] = await at([160, 100]);
-  await page.mouse.click(x, y, { button: 'right' });
-  await sleep(500);
-  await tap(menuRow(0));
-  await sleep(500);
+  // Leave the picture page, then quit with the quit button's question.
+  await leavePicture();
   await page.keyboard.down('Control');
   await page.keyboard.press('q');
   await page.keyboard.up('Control');
@@ -762,12 +858,125 @@ test('a second tab says the editor is open in the first, takes it over on reques
   await first.close();
 });
 
+// Readers of the exported files: the imaging library of python3 and the
+// atlas consumer zeptool's own tests use.  Missing ones skip the check,
+// unless ZEP_REQUIRE_INTEROP=1.
+const required = process.env.ZEP_REQUIRE_INTEROP === '1';
+const atlasReader = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../zeptool/node');
+const READ_EXPORTS = String.raw`
+import io, json, sys, zipfile
+from PIL import Image
+d = sys.argv[1]
+rgba = lambda im: [p if p[3] else (0, 0, 0, 0) for p in im.convert('RGBA').getdata()]
+pngs = zipfile.ZipFile(d + '/sprites-png.zip')
+slots = {int(n[:4]): Image.open(io.BytesIO(pngs.read(n))) for n in sorted(pngs.namelist())}
+pack = zipfile.ZipFile(d + '/sprites-sheet.zip')
+sheet = Image.open(io.BytesIO(pack.read('sprites.png')))
+atlas = json.loads(pack.read('sprites.json'))
+cells = {}
+for key, f in atlas['frames'].items():
+    r = f['frame']
+    cells[key] = rgba(sheet.crop((r['x'], r['y'], r['x'] + r['w'], r['y'] + r['h'])))
+gif = Image.open(d + '/walk.gif')
+frames = []
+for k in range(gif.n_frames):
+    gif.seek(k)
+    frames.append((gif.info.get('duration'), rgba(gif.copy())))
+print(json.dumps({
+    'slots': sorted(slots), 'modes': sorted({im.mode for im in slots.values()}),
+    'sheetMode': sheet.mode, 'image': atlas['meta']['image'],
+    'cellsAsSlots': [cells.get(str(k)) == rgba(slots[k]) for k in sorted(slots)],
+    'gifDurations': [f[0] for f in frames],
+    'gifAsSlots': [f[1] == rgba(slots[k]) for k, f in zip(sorted(slots), frames)],
+    'differ': len({bytes(str(rgba(im)), 'ascii') for im in slots.values()}),
+}))
+`;
+
+test('the set in hand goes out as PNGs, a sheet with its atlas JSON and a GIF of a chosen list, read by other programs', async (t) => {
+  assert.ok(await page.evaluate(() => window.zepPage.running()), 'needs the editor of the test before');
+  // Three slots, each the one before with one more dot, and a list of them.
+  for (let k = 0; k < 3; k++) {
+    await tap(cell(10 + 4 * k, 12));
+    await sleep(200);
+    await tap(STORE);
+    await sleep(300);
+    await tap(NEXT);
+    await sleep(300);
+  }
+  await page.mouse.move(...(await at(AWAY)));
+  await dropFiles([['walk.ani', '-1 0\n0 20\n1 30\n2 40\n-1 0\n']]);
+  await until('walk.ani listed', async () => (await page.evaluate(() => window.zepPage.files())).includes('walk.ani'));
+  await page.focus('#out-list');
+  await page.select('#out-list', 'walk.ani');
+  const dir = path.join(work, 'downloads');
+  fs.mkdirSync(dir, { recursive: true });
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  const t0 = Date.now();
+  for (const [id, file] of [['out-png', 'sprites-png.zip'], ['out-sheet', 'sprites-sheet.zip'], ['out-gif', 'walk.gif']]) {
+    const before = await page.evaluate(() => window.zepPage.stats.exports);
+    await page.click('#' + id);
+    await until(`${file} exported`, async () => (await page.evaluate(() => window.zepPage.stats.exports)) > before ||
+      /Not exported/.test(await page.$eval('#status', (e) => e.textContent)), 30);
+    assert.match(await page.$eval('#status', (e) => e.textContent), /^Exported/, file);
+    await until(`${file} downloaded`, () => fs.existsSync(path.join(dir, file)), 10);
+    if (!timings.firstExportMs) timings.firstExportMs = Date.now() - t0; // zeptool's download and compilation in it
+  }
+  await cdp.detach();
+  if (artifacts) fs.cpSync(dir, path.join(artifacts, 'exports'), { recursive: true });
+  const listed = await page.evaluate(() => window.zepPage.files());
+  assert.ok(!listed.includes('tilepad.cfg'), 'the configuration is not listed as a user file: ' + listed);
+
+  let read = null;
+  try {
+    read = JSON.parse(execFileSync('/usr/bin/python3', ['-c', READ_EXPORTS, dir], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+  } catch (err) {
+    if (required || !/No module named 'PIL'|ENOENT/.test(String(err.stderr || err.message))) throw err;
+    t.diagnostic('the imaging library is missing: the PNGs, the sheet and the GIF are not read back');
+  }
+  if (read) {
+    for (const [what, got, want] of [
+      ['the slots exported as PNGs', read.slots, [0, 1, 2]],
+      ['the PNGs are palettised', read.modes, ['P']],
+      ['the sheet is palettised', read.sheetMode, 'P'],
+      ['the atlas names its sheet', read.image, 'sprites.png'],
+      ['each sheet cell is its slot\'s PNG', read.cellsAsSlots, [true, true, true]],
+      ['the GIF\'s delays are the list\'s', read.gifDurations, [200, 300, 400]],
+      ['each GIF frame is its slot\'s PNG', read.gifAsSlots, [true, true, true]],
+      ['the three slots differ', read.differ, 3],
+    ]) assert.deepEqual(got, want, what);
+  }
+  if (!fs.existsSync(path.join(atlasReader, 'node_modules', 'pixi.js'))) {
+    assert.ok(!required, 'the atlas consumer is missing (npm ci in tests/zeptool/node)');
+    t.diagnostic('the atlas consumer is missing: the sheet is not read by it');
+    return;
+  }
+  const sheetDir = path.join(dir, 'sheet');
+  fs.mkdirSync(sheetDir, { recursive: true });
+  execFileSync('/usr/bin/python3', ['-c', 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])',
+    path.join(dir, 'sprites-sheet.zip'), sheetDir]);
+  const atlas = JSON.parse(fs.readFileSync(path.join(sheetDir, 'sprites.json'), 'utf8'));
+  const made = JSON.parse(execFileSync('node', [path.join(atlasReader, 'spritesheet.js'), path.join(sheetDir, 'sprites.json')],
+    { cwd: atlasReader, encoding: 'utf8' }));
+  assert.deepEqual(made.animations, { walk: ['0', '1', '2'] }, 'the list as the consumer\'s animation');
+  for (const [key, f] of Object.entries(atlas.frames))
+    assert.deepEqual(made.textures[key].frame, f.frame, `frame ${key} where the atlas puts it`);
+});
+
 test('Tab reaches every control of the page', async () => {
   const controls = await page.evaluate(() =>
-    Array.from(document.querySelectorAll('#bar input, #bar button, #bar a, #ended:not([hidden]) button'), (e) =>
+    Array.from(document.querySelectorAll('#bar input, #bar button, #bar select, #bar a, #ended:not([hidden]) button'), (e) =>
       e.id || e.getAttribute('aria-label') || e.textContent));
   assert.ok(controls.length > 5);
-  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  // From the top of the page, wherever an earlier test left the focus (a
+  // blur leaves the next Tab's starting point where the focus was).
+  await page.evaluate(() => {
+    const h = document.querySelector('h1');
+    h.tabIndex = -1;
+    h.focus();
+    h.blur();
+    h.removeAttribute('tabindex');
+  });
   const reached = new Set();
   for (let k = 0; k < controls.length + 5; k++) {
     await page.keyboard.press('Tab');

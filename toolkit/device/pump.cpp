@@ -20,6 +20,7 @@ ZEP_MODULE_ID("pump");
 volatile int zep_quit_requested = 0;
 void (*zep_emergency_hook)(int reason) = nullptr;
 int (*zep_keep_hook)(int write) = nullptr;
+int (*zep_export_hook)(const char* set, const char* seq) = nullptr;
 static int store_news = 0;
 static bool skippable = false, skipped = false;
 static int32_t held_back = 0;  // buttons of a press that cut a pause short
@@ -83,6 +84,7 @@ static void display_lost(const char* why) {
 }
 
 static int keep_for_host(int write) { return zep_keep_hook ? zep_keep_hook(write) : 0; }
+static int export_for_host(const char* set, const char* seq) { return zep_export_hook ? zep_export_hook(set, seq) : 1; }
 
 int zep_store_news() {
     const int n = store_news;
@@ -100,6 +102,7 @@ int zep_host_start(const host_backend* backend, const char** why) {
     if (!backend->open(zep_screen, zep_presented_palette(), why)) return 0;
     if (backend->set_lost_handler) backend->set_lost_handler(display_lost);
     if (backend->set_keep_handler) backend->set_keep_handler(keep_for_host);
+    if (backend->set_export_handler) backend->set_export_handler(export_for_host);
     host = backend;
     presented_once = false;
     started_us = host->now_us();

@@ -75,6 +75,10 @@ bool zep_termination_requested();
 // write 1 keeps the work now (no drawing, no waiting), 0 only asks; both
 // return 1 while there is work not yet saved.
 extern int (*zep_keep_hook)(int write);
+// The work in hand written out for the host (its export handler): the set
+// as a sprite file at set, the sequence at seq; 0 when both were written.
+// The program sets it; no drawing, no waiting.
+extern int (*zep_export_hook)(const char* set, const char* seq);
 
 // What the host said last about keeping the program's files (HOST_EV_STORE):
 // 1 once after it could not keep them, 2 once after it keeps them again, 0

@@ -566,7 +566,14 @@ uint64_t os_process_clock() {
 
 // ---------------------------------------------------------------- processes and the machine
 
-std::vector<std::string> os_program_start(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+std::vector<std::string> os_program_start(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    // The browser's runtime starts with every permission masked: files the
+    // program made would have no permissions at all and could not be read.
+    umask(022);
+#endif
+    return std::vector<std::string>(argv, argv + argc);
+}
 
 static void child_ended(int) {}
 
