@@ -44,7 +44,8 @@ void t_warp(int, int) {}
 void t_confine(int, int, int, int) {}
 void t_tone(int) {}
 const host_backend timed_backend = {"timed",    t_open, t_close,   t_now,  t_wait, t_present,
-                                    t_set_mode, t_warp, t_confine, t_tone, nullptr, 0, nullptr, nullptr};
+                                    t_set_mode, t_warp, t_confine, t_tone, nullptr, 0, nullptr, nullptr,
+                                    nullptr,    nullptr};
 
 void start() {
     zep_host_stop();
