@@ -593,6 +593,13 @@ test('pictures given through "Open file" load onto the picture page; a PNG and a
     await page.keyboard.press('Enter');
     await waitForScreen('picture', 15).catch((e) => assert.fail(`${c.what}: ${e.message}`));
   }
+  // A damaged PNG is kept as given, gets no PCX, and the page says why.
+  const broken = Buffer.concat([pngFixture().subarray(0, 60), Buffer.alloc(40, 0xee)]);
+  fs.writeFileSync(path.join(work, 'broken.png'), broken);
+  await (await page.$('#open')).uploadFile(path.join(work, 'broken.png'));
+  await until('the damaged PNG is kept', async () => (await page.evaluate(() => window.zepPage.files())).includes('broken.png'));
+  assert.match(await page.$eval('#status', (e) => e.textContent), /no PCX of broken\.png \(.+\)/);
+  assert.ok(!(await page.evaluate(() => window.zepPage.files())).includes('broken.pcx'), 'no PCX of a damaged PNG');
 });
 
 test('a file dropped onto the page is copied into the editor\'s folder', async () => {
