@@ -454,10 +454,6 @@ int zep_batch_save(zep_save_batch* b, const char* leaf, const uint8_t* data, siz
         if (!tmp.empty()) os_dir_remove(b->dir, tmp.c_str());
         return refuse(strerror(e), e);
     }
-    // The disk starts on it now; the sync before it takes its name then
-    // finds it written (on a journalled file system the first sync of a
-    // batch commits the others' blocks too).
-    os_start_sync(fd);
     std::vector<zep_save_batch::waiting> full;
     {
         std::lock_guard<std::mutex> g(b->lock);

@@ -104,9 +104,6 @@ long long os_read(int fd, void* p, size_t size);
 long long os_write(int fd, const void* p, size_t size);
 // Puts what was written on the disk: 0, or -1.
 int os_sync(int fd);
-// Starts putting what was written on the disk and returns at once, so a
-// later os_sync of this file waits less; may do nothing.
-void os_start_sync(int fd);
 // 0, or -1 when the close reported an error (a late write failure).
 int os_close(int fd);
 

@@ -210,15 +210,6 @@ long long os_write(int fd, const void* p, size_t size) {
 
 int os_sync(int fd) { return fsync(fd); }
 
-void os_start_sync(int fd) {
-// The browser's runtime declares the call but does not have it.
-#if defined(SYNC_FILE_RANGE_WRITE) && !defined(__EMSCRIPTEN__)
-    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-#endif
-}
-
 int os_close(int fd) { return close(fd); }
 
 // ---------------------------------------------------------------- the safe write's steps

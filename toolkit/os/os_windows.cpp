@@ -236,8 +236,6 @@ long long os_write(int fd, const void* p, size_t size) {
 
 int os_sync(int fd) { return _commit(fd); }
 
-void os_start_sync(int) {}
-
 int os_close(int fd) { return _close(fd); }
 
 // ---------------------------------------------------------------- the safe write's steps
