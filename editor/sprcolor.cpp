@@ -453,7 +453,7 @@ void remap_sprites() {
         wtextcolor(255);
         wtextbackground(254);
         wtexttransparent(2);
-        zepprintf(210, 94, nullptr, "%4i", int(i));
+        zepprintf(REMAP_COUNT_X, messageliney(1, 0), nullptr, "%4i", int(i));
         mon();
     }
     wreadpalette(0, 255, palette);

@@ -300,6 +300,8 @@ constexpr control ROTATE_CONTROLS[] = {
     {"end", NO_FACE, NO_HIT, "End", 85, 121},
 };
 constexpr rect ROTATE_BOUNDS = {70, 30, 250, 180};  // the pointer stays on the panel
+// The range's values, written between their - and + steps.
+constexpr int16_t ROTATE_VALUE_X = 146, ROTATE_START_Y = 91, ROTATE_END_Y = 121;
 
 // The size of each interface image a panel draws, as the icon data has it
 // (the panel test checks them against the loaded images).
@@ -589,6 +591,9 @@ constexpr rect messageframe(int16_t halfwidth, int16_t lines) {
             int16_t(103 + 5 * lines)};
 }
 constexpr int16_t messageliney(int16_t lines, int16_t i) { return int16_t(99 - 5 * lines + 10 * i); }
+// The remapping message of the palette editor counts the slots in the
+// blanks at the end of its one line.
+constexpr int16_t REMAP_COUNT_X = 210;
 
 // The one-frame rotation's bar along the top: -, the angle (written at
 // (11, 1); a click on it snaps to the next quarter turn), +, DONE and QUIT.

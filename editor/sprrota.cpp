@@ -106,8 +106,8 @@ static void menutext() {
 
 static void printrange() {
     menutext();
-    zepprintf(146, 91, nullptr, "%4i", int(startrot));
-    zepprintf(146, 121, nullptr, "%4i", int(endrot));
+    zepprintf(ROTATE_VALUE_X, ROTATE_START_Y, nullptr, "%4i", int(startrot));
+    zepprintf(ROTATE_VALUE_X, ROTATE_END_Y, nullptr, "%4i", int(endrot));
 }
 
 constexpr panel ROTATE_PANEL = makepanel(ROTATE_CONTROLS, ROTATE_BOUNDS);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/sprcopy.h"
+#include "editor/sprlayout.h"
 #include "editor/sprsetup.h"
 #include "host/headless/headless.h"
 #include "tests/editor/editor_fixture.h"
@@ -31,6 +32,14 @@ protected:
         }
     }
     static int tag(int slot) { return sprites[slot] ? sprites[slot][4] : 0; }
+    // The middle of the dialog's control of that name, as a script's "X Y".
+    static std::string at(const char* name) {
+        const int i = controlindex(COPY_CONTROLS, name);
+        EXPECT_GE(i, 0) << "no control named " << name;
+        const rect r = COPY_CONTROLS[i < 0 ? 0 : i].hit.r;
+        return std::to_string(midx(r)) + " " + std::to_string(midy(r));
+    }
+    static std::string click(const char* name) { return "click " + at(name) + "\n"; }
     static std::vector<int> tonessince(size_t n) {
         return std::vector<int>(headless_log().tones.begin() + long(n), headless_log().tones.end());
     }
@@ -81,10 +90,10 @@ TEST_F(Copy, TheDialogSetsTheRunsAndCopies) {
     // End plus twice (0-2), start plus once (1-2), destination minus at 0
     // gives 1, plus four times gives 5; Copy.
     std::string s;
-    for (int i = 0; i < 2; i++) s += "click 202 86\n";
-    s += "click 117 86\nclick 159 100\n";
-    for (int i = 0; i < 4; i++) s += "click 159 118\n";
-    withclicks(s + "click 117 137\n");
+    for (int i = 0; i < 2; i++) s += click("last +");
+    s += click("first +") + click("destination -");
+    for (int i = 0; i < 4; i++) s += click("destination +");
+    withclicks(s + click("copy"));
     fill(1, 2);
     fill(7, 7);
     copysprites();
@@ -100,7 +109,7 @@ TEST_F(Copy, TheDialogSetsTheRunsAndCopies) {
 TEST_F(Copy, TheDestinationEndNeverPassesTheLastSlot) {
     // Source 0-1000 from destination 999: plus twice stops at 1000, and the
     // source end cannot grow; start minus at 0 stays; Abort copies nothing.
-    withclicks("click 159 118\nclick 159 118\nclick 202 86\nclick 117 67\nclick 202 137\n");
+    withclicks(click("destination +") + click("destination +") + click("last +") + click("first -") + click("abort"));
     copyend = 1000, copyto = 999;
     fill(0, 0);
     copysprites();
@@ -112,7 +121,7 @@ TEST_F(Copy, TheDestinationEndNeverPassesTheLastSlot) {
 
 TEST_F(Copy, TheRightButtonRepeatsOnEveryPass) {
     // Held for 30 frames the end counts up on every pass, not once.
-    withclicks("move 202 86\npress right\nframes 30\nrelease right\nframes 2\nclick 202 137\n");
+    withclicks("move " + at("last +") + "\npress right\nframes 30\nrelease right\nframes 2\n" + click("abort"));
     copysprites();
     EXPECT_GT(copyend, 5);
     EXPECT_EQ(copyfrom, 0);
