@@ -409,6 +409,10 @@
           if (rec) files.put(rec, p);
           else files.delete(p);
         }
+        // Committed once the writes are done, without first handing each
+        // write's result back to the page: a page that is going (its
+        // leave question showing, then unloaded) may never run those.
+        if (tx.commit) tx.commit();
       } catch (err) {
         end(err);
         try {

@@ -443,12 +443,6 @@ test('a set saved through the file selector survives a reload and loads back the
   assert.ok(same(grid, drawn), 'slot 0 fetched into the grid is the drawing');
 });
 
-// Known fault, open: a change made 0.3 s before a reload is now and then not
-// in the copy recovered after it (the copy written as the page goes does not
-// always reach the store).  The check runs and reports, as a to-do, until
-// that is mended.
-const CHANGE_JUST_BEFORE_RELOAD = { todo: 'a change 0.3 s before a reload is sometimes not in the recovered copy' };
-
 test('unsaved work is kept in the browser and offered back after a reload', async () => {
   // A new dot in the grid: unsaved, so the recovery copy is written within
   // five seconds, into the store.
@@ -775,17 +769,35 @@ test('a store that refuses the files is said on the page and by the editor, and 
   await waitForScreen('editor', 10);
 });
 
-test('a reload 0.3 s after a change asks the browser\'s leave question and keeps the change; a key ends the start-up pauses', CHANGE_JUST_BEFORE_RELOAD, async () => {
+test('a reload 0.3 s after a change asks the browser\'s leave question and keeps the change; a key ends the start-up pauses', async () => {
   const colour = await pixel([6, 134]);
+  // The edit area before, with the pointer away from it (the same twice).
+  await page.mouse.move(...(await at(AWAY)));
+  let before = null;
+  await until('the edit area holds still', async () => {
+    const was = before;
+    await sleep(200);
+    before = await region(0, 0, 130, 130);
+    return was && was.every((v, i) => v === before[i]);
+  });
+  // The edit area as left: the one with the dot only, once the pointer
+  // that tapped has gone from it (the pointer is drawn into the frame, its
+  // tip over the dot's pixel).
+  const inDot = (i) => ((i >> 2) % 130 - 2) >> 1 === 40 && (Math.floor((i >> 2) / 130) - 2) >> 1 === 40;
+  const onlyTheDot = (now) => now.every((v, i) => v === before[i] || inDot(i));
+  let grid = null;
   // A tap on the cell (again if the editor has not drawn it: tapping a drawn
   // cell again changes nothing).
-  for (let k = 0; k < 3 && (await pixel(cell(40, 40))) !== colour; k++) {
-    await tap(cell(40, 40));
+  for (let k = 0; k < 3 && !grid; k++) {
+    if ((await pixel(cell(40, 40))) !== colour) await tap(cell(40, 40));
     await page.mouse.move(...(await at(AWAY)));
-    for (let t = 0; t < 10 && (await pixel(cell(40, 40))) !== colour; t++) await sleep(150);
+    for (let t = 0; t < 10 && !grid; t++) {
+      await sleep(150);
+      const now = await region(0, 0, 130, 130);
+      if (onlyTheDot(now) && (await pixel(cell(40, 40))) === colour) grid = now;
+    }
   }
-  assert.equal(await pixel(cell(40, 40)), colour, 'the dot is drawn');
-  const grid = await region(0, 0, 130, 130);
+  assert.ok(grid, 'the dot is drawn and the pointer has left the edit area');
   await sleep(300);
   const asked = leaveQuestions.length;
   await page.reload();
