@@ -112,16 +112,41 @@
   const contacts = new Set();
   let heldOff = false;
 
+  // A finger held still on the screen is the right button: its press waits
+  // until it moves (the left button, from where it came down), lifts (a
+  // left click) or has held still for LONG_PRESS_MS (the right button,
+  // held until it lifts).  Still means within SLOP CSS pixels.
+  const LONG_PRESS_MS = 500, SLOP = 8;
+  let waiting = null;  // the finger whose press is not yet decided
+  let heldRight = false;  // the finger down now is the right button
+
+  function decide(b) {
+    const w = waiting;
+    clearTimeout(w.timer);
+    waiting = null;
+    heldRight = b === 2;
+    buttons = b;
+    post([1, w.fx, w.fy, b, 0], false);
+  }
+
   function onPointer(e) {
     e.preventDefault();
     gesture();
     const down = e.type === 'pointerdown', up = e.type === 'pointerup' || e.type === 'pointercancel';
+    // A first finger down begins anew, whichever finger of a pinch lifted last.
+    if (down && !contacts.size) heldOff = false;
     if (down) contacts.add(e.pointerId);
     if (up) contacts.delete(e.pointerId);
     if (!e.isPrimary) {
-      if (down && buttons) {
+      if (down && waiting) {
+        // A pinch before the first finger's press was decided: nothing is pressed.
+        clearTimeout(waiting.timer);
+        waiting = null;
+        heldOff = true;
+      } else if (down && buttons) {
         heldOff = true;
         buttons = 0;
+        heldRight = false;
         post([1, px, py, 0, 0], false);
       }
       return;
@@ -137,11 +162,29 @@
       post([2, px, py, buttons, 13], false);
       return;
     }
+    const toggled = e.pointerType !== 'mouse' && rightToggle && rightToggle.checked;
+    if (down && e.pointerType === 'touch' && !toggled && (e.buttons & 7) === 1) {
+      // The pointer goes where the finger is; the press waits.
+      waiting = { x: e.clientX, y: e.clientY, fx: px, fy: py, timer: setTimeout(() => waiting && decide(2), LONG_PRESS_MS) };
+      post([1, px, py, buttons, 0], true);
+      return;
+    }
+    if (waiting) {
+      if (e.type === 'pointercancel') {
+        clearTimeout(waiting.timer);
+        waiting = null;
+        return;
+      }
+      if (e.type === 'pointermove' && Math.hypot(e.clientX - waiting.x, e.clientY - waiting.y) <= SLOP) return;
+      decide(1);
+    }
     // Mouse, pen and touch all report bit 0 for the main contact or button,
     // bit 1 for the right and bit 2 for the middle: the program's own bits.
-    // With "Right button" on, a touch or pen contact is the right button.
+    // With "Right button" on, a touch or pen contact is the right button,
+    // and so is a finger that was held still.
     let b = e.type === 'pointercancel' ? 0 : e.buttons & 7;
-    if (b && e.pointerType !== 'mouse' && rightToggle && rightToggle.checked) b = 2;
+    if (b && (toggled || heldRight)) b = 2;
+    if (!b) heldRight = false;
     const isMove = b === buttons;
     buttons = b;
     post([1, px, py, b, 0], isMove);

@@ -508,6 +508,58 @@ test('keys and the wheel reach the editor as in the window', async () => {
   await page.mouse.move(...(await at(AWAY)));
 });
 
+test('by touch, a finger held still for half a second is the right button; one that moves or lifts at once is the left; a second finger first presses nothing', async () => {
+  const left = await pixel([6, 134]);
+  const background = await pixel(cell(50, 58));
+  const SWATCH = [30, 150]; // a palette entry that is neither button's colour
+  const swatch = await pixel(SWATCH);
+  assert.ok(swatch !== left && swatch !== background, `the swatch ${swatch} is a third colour`);
+  const finger = async (p) => page.touchscreen.touchStart(...(await at(p)));
+  const hold = async (p, wobble = 0) => {
+    const f = await finger(p);
+    if (wobble) {
+      const [x, y] = await at(p);
+      await f.move(x + wobble, y - wobble);
+    }
+    await sleep(800);
+    await f.end();
+  };
+  // The right button's colour, picked from the palette by a held finger.
+  await hold(SWATCH);
+  await page.mouse.move(...(await at(AWAY)));
+  const cases = [
+    { what: 'a finger held still', gesture: () => hold(cell(50, 56)), want: [[50, 56, swatch]] },
+    { what: 'a finger held with a wobble of 4 CSS px', gesture: () => hold(cell(52, 56), 4), want: [[52, 56, swatch]] },
+    { what: 'a quick tap', gesture: async () => page.touchscreen.tap(...(await at(cell(54, 56)))), want: [[54, 56, left]] },
+    { what: 'a finger that moves at once', gesture: async () => {
+      const f = await finger(cell(56, 56));
+      for (let x = 57; x <= 60; x++) await f.move(...(await at(cell(x, 56))));
+      await f.end();
+    }, want: [56, 57, 58, 59, 60].map((x) => [x, 56, left]) },
+    { what: 'a second finger before the first one\'s press was decided', gesture: async () => {
+      const a = await finger(cell(62, 56));
+      const b = await finger(cell(62, 60));
+      await sleep(800);
+      await a.end();
+      await b.end();
+    }, want: [[62, 56, background], [62, 60, background]] },
+    { what: 'a tap after that pinch (its second finger lifted last)', gesture: async () => page.touchscreen.tap(...(await at(cell(62, 58)))),
+      want: [[62, 58, left]] },
+  ];
+  for (const c of cases) {
+    await c.gesture();
+    // A finger leaves the pointer where it lifted: the mouse takes it away.
+    await page.mouse.move(...(await at(AWAY)));
+    let got;
+    for (const stop = Date.now() + 3000; ; await sleep(150)) {
+      got = [];
+      for (const [x, y] of c.want) got.push(await pixel(cell(x, y)));
+      if (got.every((v, i) => v === c.want[i][2]) || Date.now() > stop) break;
+    }
+    assert.deepEqual(got, c.want.map((w) => w[2]), c.what);
+  }
+});
+
 test('an idle page uses under 1 % of a core in its renderer', async () => {
   // The editor's main screen, left alone.
   await sleep(2000);
