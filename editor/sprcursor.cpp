@@ -124,12 +124,16 @@ void mouseshapemenu() {
         testpanel();
         mon();
         waitrelease();
-        for (;;) {
-            readmouse();
-            if (pbut || zep_quit_requested) break;
-            if (typeds()) {
-                savesource(shape);
-                break;
+        {
+            // S is typed: a keyboard shown on demand comes up meanwhile.
+            const zep_text_scope typing;
+            for (;;) {
+                readmouse();
+                if (pbut || zep_quit_requested) break;
+                if (typeds()) {
+                    savesource(shape);
+                    break;
+                }
             }
         }
         while (kbhit()) getch();

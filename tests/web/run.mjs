@@ -29,12 +29,13 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zep-web-'));
 
 // Click points of the editor (320x200), as the end-to-end scripts use them.
 const tool = (n) => [140 + 15 * ((n % 30) % 6), 12 + 20 * Math.floor((n % 30) / 6)];
-const TOOL_PICTURES = 22, TOOL_LOAD = 26, TOOL_SAVE = 27;
+const TOOL_PICTURES = 22, TOOL_LOAD = 26, TOOL_SAVE = 27, TOOL_QUIT = 28;
 const menuRow = (k) => [60, 11 + 15 * k];
 const SETUP_EXIT = [278, 184];
 const cell = (x, y) => [2 + 2 * x, 2 + 2 * y]; // a cell of the 64-cell grid
 const STORE = [171, 124], FETCH = [144, 124], NEXT = [310, 124];
-const QUESTION_YES = [100, 104];
+const QUESTION_YES = [100, 104], QUESTION_NO = [220, 104];
+const QUESTION_FACE = [70, 104]; // the face of OK, over the grid while a question shows
 const SLOT_FIELD = [285, 98, 34, 12]; // "Slot #" and its number: x, y, width, height
 const AWAY = [62, 172]; // a place for the pointer outside the grid and the slots
 const SLOTS = [123, 135, 197, 64]; // the slot strip: x, y, width, height
@@ -1147,6 +1148,17 @@ test('a touch-only first visit on a phone reaches the editor and saves a set und
   }
   assert.ok((await phone.evaluate(() => window.zepPage.stored())).includes('touch.spr'), 'the saved set is there offline');
   await phone.setOfflineMode(false);
+  // A question is answered by a tap as by a click: the quit question's
+  // CANCEL keeps the editor, its OK ends it.
+  const asking = async () => (await pixel(QUESTION_FACE)) === '182,182,182';
+  for (const c of [{ what: 'CANCEL', at: QUESTION_NO, ends: false }, { what: 'OK', at: QUESTION_YES, ends: true }]) {
+    await screenTap(tool(TOOL_QUIT));
+    await until(`the quit question shows (${c.what})`, asking, 10);
+    await screenTap(c.at);
+    if (c.ends) await phone.waitForSelector('#ended:not([hidden])', { timeout: 20000 });
+    else await until('the question goes at a tap on CANCEL', async () => !(await asking()), 10);
+    assert.equal(await phone.evaluate(() => window.zepPage.running()), !c.ends, `a tap on ${c.what}`);
+  }
   wholeScale = true;
   page = desktop;
   await context.close();
