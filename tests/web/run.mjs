@@ -1152,8 +1152,14 @@ test('a touch-only first visit on a phone reaches the editor and saves a set und
   // CANCEL keeps the editor, its OK ends it.
   const asking = async () => (await pixel(QUESTION_FACE)) === '182,182,182';
   for (const c of [{ what: 'CANCEL', at: QUESTION_NO, ends: false }, { what: 'OK', at: QUESTION_YES, ends: true }]) {
-    await screenTap(tool(TOOL_QUIT));
-    await until(`the quit question shows (${c.what})`, asking, 10);
+    // Tapped again while the question has not come (a tap just after the
+    // last question went may be taken by its closing).
+    await until(`the quit question shows (${c.what})`, async () => {
+      if (await asking()) return true;
+      await screenTap(tool(TOOL_QUIT));
+      for (let t = 0; t < 10 && !(await asking()); t++) await sleep(200);
+      return asking();
+    }, 15);
     await screenTap(c.at);
     if (c.ends) await phone.waitForSelector('#ended:not([hidden])', { timeout: 20000 });
     else await until('the question goes at a tap on CANCEL', async () => !(await asking()), 10);
