@@ -363,11 +363,13 @@ int zep_savefile(const char* name, const uint8_t* data, size_t size) {
 struct zep_save_batch {
     int dir = -1;
     std::string path;
-    bool unnamed = false;  // outputs go to files with no name until synced
+    bool unnamed = false;    // outputs go to files with no name until synced
+    bool sync_each = false;  // each writer syncs its output as it is written
     struct waiting {
         int fd;
         std::string leaf, tmp;  // tmp empty: the file has no name yet
         bool exists;            // the target was there when it was written
+        bool synced;
     };
     std::mutex lock;
     std::vector<waiting> queue;
@@ -375,7 +377,8 @@ struct zep_save_batch {
     std::mutex alone;  // a target saved on its own, one at a time
 };
 
-zep_save_batch* zep_batch_begin(const char* dir, const std::vector<std::string>& leaves, std::string& why) {
+zep_save_batch* zep_batch_begin(const char* dir, const std::vector<std::string>& leaves, std::string& why,
+                                int writers) {
     const int fd = os_dir_open(dir);
     if (fd < 0) {
         why = strerror(errno);
@@ -384,6 +387,7 @@ zep_save_batch* zep_batch_begin(const char* dir, const std::vector<std::string>&
     auto* b = new zep_save_batch;
     b->dir = fd;
     b->path = dir;
+    b->sync_each = writers > 1;
     // Leftovers of the targets' interrupted saves: regular files of ours.
     std::vector<std::string> names;
     if (os_list_dir(dir, names) == 0) {
@@ -417,7 +421,7 @@ static void commit_waiting(zep_save_batch* b, std::vector<zep_save_batch::waitin
     for (auto& f : w) {
         const char* why = nullptr;
         bool named = false;
-        if (os_sync(f.fd) != 0) why = strerror(errno);
+        if (!f.synced && os_sync(f.fd) != 0) why = strerror(errno);
         if (!why && f.tmp.empty()) {
             // A new target takes its name at once; one there already is
             // replaced through a temporary name.
@@ -448,7 +452,7 @@ int zep_batch_save(zep_save_batch* b, const char* leaf, const uint8_t* data, siz
     const uint32_t mode = exists ? st.mode : os_new_file_mode();
     const int fd = os_dir_create(b->dir, leaf, mode, b->unnamed, tmp);
     if (fd < 0) return refuse_errno();
-    if (!write_all(fd, data, size)) {
+    if (!write_all(fd, data, size) || (b->sync_each && os_sync(fd) != 0)) {
         const int e = errno;
         os_close(fd);
         if (!tmp.empty()) os_dir_remove(b->dir, tmp.c_str());
@@ -457,7 +461,7 @@ int zep_batch_save(zep_save_batch* b, const char* leaf, const uint8_t* data, siz
     std::vector<zep_save_batch::waiting> full;
     {
         std::lock_guard<std::mutex> g(b->lock);
-        b->queue.push_back({fd, leaf, tmp, exists});
+        b->queue.push_back({fd, leaf, tmp, exists, b->sync_each});
         if (b->queue.size() >= ZEP_BATCH_SYNC_FILES) full.swap(b->queue);
     }
     commit_waiting(b, full);

@@ -113,10 +113,10 @@ int convert_many(const zt_args& inputs, const std::string& format, const std::st
         return zt_fail("%s: not a directory", dir.c_str());
     }
     std::string why;
-    zep_save_batch* saves = zep_batch_begin(dir.c_str(), leaves, why);
+    const int n = workers_for(inputs.size(), jobs);
+    zep_save_batch* saves = zep_batch_begin(dir.c_str(), leaves, why, n);
     if (!saves) return zt_fail("cannot open directory %s: %s", dir.c_str(), why.c_str());
     batch_run run{inputs, leaves, dir, co, saves};
-    const int n = workers_for(inputs.size(), jobs);
     std::vector<std::thread> threads;
     for (int k = 1; k < n; k++) {
         try {
