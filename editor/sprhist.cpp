@@ -49,6 +49,7 @@ state kept;
 std::deque<step> done;
 std::deque<step> undone;
 bool marked = false;
+uint64_t kept_steps = 0;
 
 const uint8_t* areapixels() { return wblockpixels(doc_area()); }
 
@@ -190,6 +191,7 @@ void hist_checkpoint() {
     if (x2 < 0 && !region && hi < 0 && s.slots.empty()) return;
     undone.clear();
     done.push_back(std::move(s));
+    kept_steps++;
     if (done.size() > size_t(HIST_STEPS)) done.pop_front();
 }
 
@@ -206,6 +208,8 @@ static bool movestep(std::deque<step>& from, std::deque<step>& to, bool after) {
     to.push_back(std::move(s));
     return true;
 }
+
+uint64_t hist_steps_kept() { return kept_steps; }
 
 bool hist_undo() { return movestep(done, undone, false); }
 bool hist_redo() { return movestep(undone, done, true); }

@@ -27,6 +27,8 @@ bool hist_redo();
 // How many steps can be taken back and done again.
 int hist_undo_count();
 int hist_redo_count();
+// How many steps have been kept since the start (never less).
+uint64_t hist_steps_kept();
 // Memory the steps hold (not counting the copy of the current state the
 // checkpoints compare against), and that copy.
 size_t hist_bytes();

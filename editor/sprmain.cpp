@@ -156,9 +156,13 @@ void mainloop() {
     do readmouse_main();
     while (pbut);
     hist_reset();
+    uint64_t steps_at_press = 0;  // the steps kept when the buttons went down
+    bool pressed = false;
     while (tool != TOOL_QUIT) {
         showtoolline(tool);
         readmouse_main();
+        if (pbut && !pressed) steps_at_press = hist_steps_kept();
+        pressed = pbut != 0;
         if (PALETTE_HOVER.holds(px, py)) {
             if (in_color_box == 0) {
                 in_color_box = 1;
@@ -181,6 +185,9 @@ void mainloop() {
         if (zep_quit_requested && tool != TOOL_QUIT) quitquestion();
         // With the buttons up, what the last stroke or command changed is one step.
         if (!pbut) hist_checkpoint();
+        // A stroke the host cancelled (a second finger came down) is taken
+        // back, when the step kept last is the one it made.
+        if (!pbut && zep_stroke_cancelled() && hist_steps_kept() == steps_at_press + 1) hist_undo();
         recover_tick();
     }
 }

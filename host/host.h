@@ -14,6 +14,7 @@ enum host_event_type : int32_t {
     HOST_EV_CONTRAST = 5,  // key: 1 the high-contrast display mode, 0 the normal one (a page control)
     HOST_EV_TERMINATE = 6,  // the system asks the program to end, as a termination signal does: keep the work and stop
     HOST_EV_STORE = 7,  // key: 0 the host could not keep the files the program wrote, 1 it keeps them again
+    HOST_EV_CANCEL = 8,  // the stroke just released is cancelled (a second finger on a touch screen): take it back
 };
 
 struct host_event {

@@ -108,7 +108,8 @@
   }
 
   // A second finger on the screen (a pinch) is not drawing: the stroke of
-  // the first ends there, and nothing more is drawn until every finger is up.
+  // the first ends there and is taken back, and nothing more is drawn until
+  // every finger is up.
   const contacts = new Set();
   let heldOff = false;
 
@@ -148,6 +149,7 @@
         buttons = 0;
         heldRight = false;
         post([1, px, py, 0, 0], false);
+        post([8, px, py, 0, 0], false);
       }
       return;
     }

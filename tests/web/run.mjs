@@ -561,6 +561,48 @@ test('by touch, a finger held still for half a second is the right button; one t
   }
 });
 
+test('a second finger takes back the stroke of the first, and nothing before it', async () => {
+  const left = await pixel([6, 134]);
+  const background = await pixel(cell(50, 62));
+  const finger = async (p) => page.touchscreen.touchStart(...(await at(p)));
+  const row = async (x0, x1) => {
+    const out = [];
+    for (let x = x0; x <= x1; x++) out.push(await pixel(cell(x, 62)));
+    return out;
+  };
+  // A stroke along row 62 from x0 to x1; with a second finger at its end.
+  const stroke = async (x0, x1, pinch) => {
+    const f = await finger(cell(x0, 62));
+    for (let x = x0 + 1; x <= x1; x++) await f.move(...(await at(cell(x, 62))));
+    await sleep(300);
+    if (pinch) {
+      await until(`the stroke from ${x0} is drawn before the second finger`, async () => (await row(x0, x1)).every((v) => v === left), 3);
+      const g = await finger(cell(x1, 60));
+      await sleep(300);
+      await g.end();
+    }
+    await f.end();
+    await page.mouse.move(...(await at(AWAY)));
+  };
+  const cases = [
+    { what: 'a stroke left alone stays', x0: 40, x1: 44, pinch: false, want: { 40: left, 48: background } },
+    { what: 'a stroke that changed nothing, then a second finger: the one before stays', x0: 40, x1: 44, pinch: true,
+      want: { 40: left, 48: background } },
+    { what: 'a stroke, then a second finger: it goes, the one before stays', x0: 48, x1: 52, pinch: true,
+      want: { 40: left, 48: background } },
+  ];
+  for (const c of cases) {
+    await stroke(c.x0, c.x1, c.pinch);
+    const want = [...Array(5).fill(c.want[40]), ...Array(5).fill(c.want[48])];
+    let got;
+    for (const stop = Date.now() + 3000; ; await sleep(150)) {
+      got = [...(await row(40, 44)), ...(await row(48, 52))];
+      if (got.every((v, i) => v === want[i]) || Date.now() > stop) break;
+    }
+    assert.deepEqual(got, want, c.what);
+  }
+});
+
 test('an idle page uses under 1 % of a core in its renderer', async () => {
   // The editor's main screen, left alone.
   await sleep(2000);

@@ -22,6 +22,7 @@ void (*zep_emergency_hook)(int reason) = nullptr;
 int (*zep_keep_hook)(int write) = nullptr;
 int (*zep_export_hook)(const char* set, const char* seq) = nullptr;
 static int store_news = 0;
+static uint64_t cancelled_at = 0;  // the input count at the last cancel, 0 for none
 static bool skippable = false, skipped = false;
 static int32_t held_back = 0;  // buttons of a press that cut a pause short
 static volatile sig_atomic_t terminate_signal = 0;
@@ -213,6 +214,7 @@ static void deliver(const host_event& ev) {
         // As a termination signal: the emergency hook keeps the work and ends.
         case HOST_EV_TERMINATE: terminate_signal = 1; break;
         case HOST_EV_STORE: store_news = ev.key ? 2 : 1; break;
+        case HOST_EV_CANCEL: cancelled_at = input_count; break;
         default: break;
     }
 }
@@ -344,6 +346,12 @@ int zep_wheel_take() {
 }
 
 uint64_t zep_input_count() { return input_count; }
+
+bool zep_stroke_cancelled() {
+    const bool now = cancelled_at && cancelled_at == input_count;
+    cancelled_at = 0;
+    return now;
+}
 
 bool zep_key_waiting() { return !keys.empty(); }
 

@@ -97,6 +97,9 @@ int zep_wheel_take();
 // Counts the input events delivered so far: a cheap way to tell that
 // nothing can have changed since a given moment.
 uint64_t zep_input_count();
+// True once after the host cancelled the stroke just released, while no
+// input has come since.
+bool zep_stroke_cancelled();
 
 // Key queue fed by the pump.
 bool zep_key_waiting();

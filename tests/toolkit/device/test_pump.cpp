@@ -260,3 +260,31 @@ TEST(DisplayMode, TheHostsEventSwitchesTheModeAndIsShown) {
     zep_display_substitutions(nullptr, 0);
     zep_host_stop();
 }
+
+TEST(PumpCancel, AStrokeCancelledIsToldOnceAndOnlyWhileNoInputHasComeSince) {
+    const host_event cancel = {HOST_EV_CANCEL, 0, 0, 0, 0};
+    const host_event press = mouse_event(20, 20, 1), release = mouse_event(20, 20, 0);
+    struct cancel_case {
+        const char* what;
+        std::vector<host_event> events;
+        bool cancelled;
+    };
+    const cancel_case cases[] = {
+        {"the release, then the cancel", {press, release, cancel}, true},
+        {"a move after the cancel", {press, release, cancel, mouse_event(30, 20, 0)}, false},
+        {"a key after the cancel", {press, release, cancel, {HOST_EV_KEY, 0, 0, 0, 'a'}}, false},
+        {"a release without a cancel", {press, release}, false},
+    };
+    for (const cancel_case& c : cases) {
+        start();
+        for (const host_event& e : c.events) rec.events.push_back(e);
+        for (int i = 0; i < 8; i++) {
+            zep_poll();
+            mouse_read();
+        }
+        EXPECT_TRUE(rec.events.empty()) << c.what << ": every event taken";
+        EXPECT_EQ(zep_stroke_cancelled(), c.cancelled) << c.what;
+        EXPECT_FALSE(zep_stroke_cancelled()) << c.what << ": told a second time";
+        zep_host_stop();
+    }
+}
