@@ -105,6 +105,33 @@ TEST(ZeptoolHostile, AGifScreenIsMadeOnlyForAnImage) {
     }
 }
 
+// An .aseprite cel says its size; its pixels are made only when the file's
+// bytes can fill them.  Found by the fuzzer: 2 KB of compressed cel that
+// claimed 237 MB.
+TEST(ZeptoolHostile, AnAsepriteCelIsMadeOnlyWhenTheFileCanFillIt) {
+    const zt_bytes found =
+        zep_test_read(std::string(ZEP_SOURCE_DIR) + "/tests/fixtures/ase/cel-larger-than-its-bytes.aseprite");
+    ASSERT_FALSE(found.empty());
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"described", {"info", "c.aseprite"}},
+        {"imported", {"import", "o.spr", "c.aseprite"}},
+    };
+    for (auto& c : cases) {
+        zep_temp_dir d;
+        zep_test_write(d.file("c.aseprite"), found);
+        auto r = zt_run(d, c.args);
+        EXPECT_EQ(r.status, 1) << c.what << ": " << r.errors;
+        EXPECT_NE(r.errors.find("a cel's compressed pixels are damaged or cut short"), std::string::npos)
+            << c.what << ": " << r.errors;
+        if (!SANITIZED) {
+            EXPECT_LT(r.peak_kb, 40L * 1024) << c.what;
+        }
+    }
+}
+
 TEST(ZeptoolHostile, TextPalettesAreReadInMemoryOfTheFilesSize) {
     struct {
         const char* what;

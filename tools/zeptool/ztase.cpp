@@ -72,11 +72,16 @@ struct decoder {
         const uint64_t n = uint64_t(c.w) * uint64_t(c.h) * (f.depth / 8);
         if (r.failed) return fail("a cel is cut short");
         if (pixel_bytes + n > MAX_PIXEL_BYTES) return fail("more pixels than the tool holds at once");
+        // What the file can hold is known before the pixels are made: raw
+        // ones as they are, compressed ones at most 1032 times their bytes
+        // (the most a zlib stream expands).
+        const size_t have = end - r.pos;
+        if (type == RAW_CEL && have < n) return fail("a cel's pixels are cut short");
+        if (type != RAW_CEL && n > (uint64_t(have) + 1) * 1032)
+            return fail("a cel's compressed pixels are damaged or cut short");
         pixel_bytes += n;
         c.pixels.assign(size_t(n), 0);
-        const size_t have = end - r.pos;
         if (type == RAW_CEL) {
-            if (have < n) return fail("a cel's pixels are cut short");
             if (n) memcpy(c.pixels.data(), r.here(), size_t(n));
             return true;
         }
