@@ -117,11 +117,21 @@ for run in "$record"/*/; do
   cp -r "$run/before/." "$d/"
   rm -rf "$state_unix"
   mapfile -t args < "$run/args"
-  (cd "$d" && ZEP_HOST=headless ZEP_SCRIPT=.script wine "$win/zepsprite.exe" "${args[@]}" > /dev/null 2>&1; echo $? > "$work/status")
+  (cd "$d" && ZEP_HOST=headless ZEP_SCRIPT=.script wine "$win/zepsprite.exe" "${args[@]}" > "$work/out" 2>&1; echo $? > "$work/status")
+  if [ "$(cat "$work/status")" != "$(cat "$run/status")" ]; then
+    # Once seen under a loaded Wine (status 1, every later run alike):
+    # said with what the program printed, and run once more from the same
+    # start; a second difference fails.
+    say "editor $name: status $(cat "$work/status"), native $(cat "$run/status"), run again; it said: $(tail -c 400 "$work/out" | tr '\n\r' '  ')"
+    rm -rf "$d" "$state_unix"
+    mkdir -p "$d"
+    cp -r "$run/before/." "$d/"
+    (cd "$d" && ZEP_HOST=headless ZEP_SCRIPT=.script wine "$win/zepsprite.exe" "${args[@]}" > "$work/out" 2>&1; echo $? > "$work/status")
+  fi
   rm -f "$d/.script"
   replayed=$((replayed + 1))
   if [ "$(cat "$work/status")" != "$(cat "$run/status")" ]; then
-    bad "editor $name: status $(cat "$work/status"), native $(cat "$run/status")"
+    bad "editor $name: status $(cat "$work/status"), native $(cat "$run/status"): $(tail -c 400 "$work/out" | tr '\n\r' '  ')"
     differed=$((differed + 1))
   elif ! diff -r "$run/after" "$d" > "$work/replay.diff" 2>&1; then
     bad "editor $name: files differ: $(head -c 300 "$work/replay.diff")"
