@@ -48,10 +48,8 @@ int panel_hit(const panel& p, int16_t x, int16_t y) {
     return reachhit(areas.data(), p.count, x, y, min);
 }
 
-static int16_t within(int16_t v, int16_t lo, int16_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 int panel_hit_held(const panel& p, int16_t x, int16_t y) {
-    return panel_hit(p, within(x, p.bounds.x1, p.bounds.x2), within(y, p.bounds.y1, p.bounds.y2));
+    return panel_hit(p, clampi(x, p.bounds.x1, p.bounds.x2), clampi(y, p.bounds.y1, p.bounds.y2));
 }
 
 void panel_close(const panel&) {
